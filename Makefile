@@ -1,0 +1,14 @@
+# Thin entry points over scripts/. PROFILE picks config/<PROFILE>.json
+# (falling back to config/<PROFILE>.example.json); the default is local.
+PROFILE ?= local
+export PROFILE
+
+.PHONY: setup build run test
+setup:
+	@scripts/setup
+build: setup
+	@scripts/build
+run: build
+	@scripts/run
+test: build
+	@scripts/test

@@ -1,0 +1,29 @@
+import preact from '@preact/preset-vite';
+import { defineConfig } from 'vitest/config';
+
+// The bundle is served from the host's own origin and compiled into the
+// executable, so asset paths are relative and every name carries a content hash.
+export default defineConfig({
+  root: 'ui',
+  base: './',
+  plugins: [preact()],
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    modulePreload: { polyfill: false },
+    // Nothing may be inlined as a data: script; the policy allows 'self' only.
+    assetsInlineLimit: 0,
+  },
+  test: {
+    root: '.',
+    projects: [
+      {
+        extends: true,
+        test: { name: 'ui', environment: 'happy-dom', include: ['ui/**/*.test.{ts,tsx}'] },
+      },
+      // Tooling and tests that start real servers run in plain Node.js.
+      { test: { name: 'node', environment: 'node', include: ['scripts/**/*.test.ts'] } },
+    ],
+  },
+});
