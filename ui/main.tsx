@@ -1,6 +1,10 @@
 import { render } from 'preact';
+import { Frame } from './frame';
+import './style';
 
-// The application frame mounts here once it exists; until then the page stays
-// on the start page's own background.
+// Hosted-mode rules of the stylesheet key on this marker, so it must be set
+// before the first screen is drawn.
+document.documentElement.dataset.native = String(window.isHosted === true);
+
 const root = document.getElementById('root');
-if (root) render(null, root);
+if (root) render(<Frame />, root);

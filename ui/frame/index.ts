@@ -1,0 +1,3 @@
+export { Frame } from './Frame';
+export { AppLink } from './AppLink';
+export { normalizeRoute, readRoute } from './routes';

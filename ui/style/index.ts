@@ -1,0 +1,5 @@
+import './fonts';
+import './base.css';
+import './site.css';
+
+export { BrandLockup } from './BrandLockup';
