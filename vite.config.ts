@@ -25,6 +25,7 @@ export default defineConfig({
           environment: 'happy-dom',
           include: ['ui/**/*.test.{ts,tsx}'],
           exclude: ['ui/**/*.integration.test.ts'],
+          setupFiles: ['ui/test-setup.ts'],
         },
       },
       // The service layer against a real identity emulator, one for the whole run.
