@@ -38,6 +38,17 @@ export default defineConfig({
           testTimeout: 30_000,
         },
       },
+      // The user's roads in Chromium against the real emulator and vault service.
+      {
+        test: {
+          name: 'e2e',
+          environment: 'node',
+          include: ['e2e/**/*.e2e.test.ts'],
+          globalSetup: ['e2e/support/global-setup.ts'],
+          testTimeout: 60_000,
+          hookTimeout: 60_000,
+        },
+      },
       // Tooling and tests that start real servers run in plain Node.js.
       { test: { name: 'node', environment: 'node', include: ['scripts/**/*.test.ts'] } },
     ],

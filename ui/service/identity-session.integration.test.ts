@@ -1,6 +1,6 @@
 import { getApps } from 'firebase/app';
 import { afterEach, describe, expect, inject, it, vi } from 'vitest';
-import { identityEmulatorAdmin, uniqueEmail } from './test-support/identity-emulator-admin';
+import { identityEmulatorAdmin, uniqueEmail } from '../../scripts/lib/identity-emulator-admin';
 
 // Installed before the identity SDK loads, since the SDK keeps the fetch it finds then.
 const wire = await vi.hoisted(async () =>

@@ -1,7 +1,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { buildSettings } from './build-settings.generated';
 import type { BuildSettings } from './build-settings';
-import { uniqueEmail } from './test-support/identity-emulator-admin';
+import { uniqueEmail } from '../../scripts/lib/identity-emulator-admin';
 import {
   type ScriptedServer,
   refusingOrigin,
