@@ -15,6 +15,8 @@ afterAll(() => browser.close());
 async function openApp(route = ''): Promise<Page> {
   const page = await openHostedPage(browser);
   await page.goto(`${appOrigin}/${route}`);
+  // Past the start-up restore, so later route changes never race its redirect.
+  await page.locator('.site-auth, .app-shell').first().waitFor();
   return page;
 }
 
@@ -50,7 +52,8 @@ describe('start-up', () => {
     expect(await page.title()).toBe('Sign in — Mossgate');
     expect(await page.evaluate(() => document.documentElement.dataset.native)).toBe('true');
     expect(await page.locator('.site-error').count()).toBe(0);
-    expect(await page.evaluate(() => history.length)).toBe(1);
+    await page.goBack();
+    expect(page.url()).toBe('about:blank');
   });
 
   it('sends a signed-out user from #/dashboard to "/login"', async () => {

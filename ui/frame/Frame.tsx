@@ -48,6 +48,8 @@ export function Frame() {
     const follow = () => setRoute(readRoute());
     window.addEventListener('hashchange', follow);
     window.addEventListener('popstate', follow);
+    // The fragment may have changed between the first render and this effect.
+    follow();
     return () => {
       window.removeEventListener('hashchange', follow);
       window.removeEventListener('popstate', follow);
