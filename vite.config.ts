@@ -23,7 +23,7 @@ export default defineConfig({
         test: { name: 'ui', environment: 'happy-dom', include: ['ui/**/*.test.{ts,tsx}'] },
       },
       // Tooling and tests that start real servers run in plain Node.js.
-      { test: { name: 'node', environment: 'node', include: ['scripts/**/*.test.ts'] } },
+      { test: { name: 'node', environment: 'node', include: ['scripts/**/*.test.ts', 'tests/vault-api/**/*.test.ts'] } },
     ],
   },
 });
