@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 
@@ -38,6 +40,14 @@ Status applyListen(const std::string& value, Options& options) {
   return {};
 }
 
+constexpr std::array knownFlags = {"--listen",      "--data",         "--project",
+                                   "--api-key",     "--identity-emulator", "--allow-origin",
+                                   "--token-cache-seconds"};
+
+bool isKnownFlag(const std::string& flag) {
+  return std::ranges::find(knownFlags, flag) != knownFlags.end();
+}
+
 Status apply(const std::string& flag, const std::string& value, Options& options) {
   if (flag == "--listen") return applyListen(value, options);
   if (flag == "--data") {
@@ -61,8 +71,6 @@ Status apply(const std::string& flag, const std::string& value, Options& options
     const auto seconds = parseInt(value, 0, 30);
     if (!seconds) return fail("--token-cache-seconds needs a whole number from 0 to 30");
     options.tokenCacheSeconds = *seconds;
-  } else {
-    return fail("unknown option " + flag);
   }
   return {};
 }
@@ -100,14 +108,17 @@ Result<Options> parseOptions(const std::vector<std::string>& args,
       return options;
     }
     const auto equals = arg.find('=');
-    std::string flag = arg.substr(0, equals);
+    const std::string flag = arg.substr(0, equals);
+    if (!isKnownFlag(flag)) {
+      return fail(arg.rfind("--", 0) == 0 ? "unknown option " + flag : "unexpected argument " + arg);
+    }
     std::string value;
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
-    } else if (arg.rfind("--", 0) == 0 && i + 1 < args.size()) {
+    } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return fail(arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unexpected argument " + arg);
+      return fail(flag + " needs a value");
     }
     if (auto applied = apply(flag, value, options); !applied) return fail(applied.error());
   }
