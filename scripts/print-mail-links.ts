@@ -11,7 +11,9 @@ const { values } = parseArgs({
   },
 });
 
-const stop = watchMailLinks(values.emulator, values.project, (link) => console.log(describeMailLink(link)));
+const stop = watchMailLinks(values.emulator, values.project, (link) =>
+  console.log(describeMailLink(link)),
+);
 for (const signal of ['SIGINT', 'SIGTERM'] as const) {
   process.on(signal, () => {
     stop();

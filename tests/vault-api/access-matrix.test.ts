@@ -4,7 +4,15 @@ import { call, draft, startStack, uniqueEmail, type Stack, type TestUser } from 
 
 type Role = 'no token' | 'bad token' | 'unverified' | 'stranger' | 'tokens' | 'both' | 'owner';
 // Owner last: its changes (removal, deletion) must not affect the other cells.
-const roles: Role[] = ['no token', 'bad token', 'unverified', 'stranger', 'tokens', 'both', 'owner'];
+const roles: Role[] = [
+  'no token',
+  'bad token',
+  'unverified',
+  'stranger',
+  'tokens',
+  'both',
+  'owner',
+];
 
 interface World {
   users: Record<'unverified' | 'stranger' | 'tokens' | 'both' | 'owner', TestUser>;
@@ -25,20 +33,37 @@ const table: Row[] = [
   { method: 'POST', path: '/auth/login', body: () => ({}), expected: auth },
   { method: 'POST', path: '/auth/logout', expected: auth },
   { method: 'DELETE', path: '/auth/account', expected: [401, 401, 403, 200, 200, 200, 200] },
-  { method: 'GET', path: '/accounts?includeCodes=true', expected: [401, 401, 403, 200, 200, 200, 200] },
+  {
+    method: 'GET',
+    path: '/accounts?includeCodes=true',
+    expected: [401, 401, 403, 200, 200, 200, 200],
+  },
   { method: 'GET', path: '/accounts', expected: [401, 401, 403, 200, 200, 200, 200] },
-  { method: 'POST', path: '/accounts', body: () => draft(), expected: [401, 401, 403, 201, 201, 201, 201] },
+  {
+    method: 'POST',
+    path: '/accounts',
+    body: () => draft(),
+    expected: [401, 401, 403, 201, 201, 201, 201],
+  },
   { method: 'GET', path: '/accounts/{id}/code', expected: [401, 401, 403, 404, 200, 200, 200] },
   { method: 'DELETE', path: '/accounts/{id}', expected: [401, 401, 403, 404, 403, 403, 200] },
   { method: 'POST', path: '/accounts/{id}/copied', expected: [401, 401, 403, 404, 200, 200, 200] },
-  { method: 'GET', path: '/accounts/{id}/credentials', expected: [401, 401, 403, 404, 403, 200, 200] },
+  {
+    method: 'GET',
+    path: '/accounts/{id}/credentials',
+    expected: [401, 401, 403, 404, 403, 200, 200],
+  },
   {
     method: 'POST',
     path: '/accounts/{id}/credentials',
     body: () => ({ username: 'u', password: 'p', notes: '' }),
     expected: [401, 401, 403, 404, 403, 403, 200],
   },
-  { method: 'DELETE', path: '/accounts/{id}/credentials', expected: [401, 401, 403, 404, 403, 403, 200] },
+  {
+    method: 'DELETE',
+    path: '/accounts/{id}/credentials',
+    expected: [401, 401, 403, 404, 403, 403, 200],
+  },
   {
     method: 'POST',
     path: '/accounts/{id}/grants',
@@ -52,7 +77,11 @@ const table: Row[] = [
     expected: [401, 401, 403, 404, 403, 403, 200],
   },
   // The "tokens" member asks (200); a "both" member already may see (409); so may the owner.
-  { method: 'POST', path: '/accounts/{id}/credential-requests', expected: [401, 401, 403, 404, 200, 409, 409] },
+  {
+    method: 'POST',
+    path: '/accounts/{id}/credential-requests',
+    expected: [401, 401, 403, 404, 200, 409, 409],
+  },
   {
     method: 'POST',
     path: '/accounts/{id}/credential-requests/decision',
@@ -80,7 +109,10 @@ async function buildWorld(): Promise<World> {
     identity.createUser(uniqueEmail('stranger')),
     identity.createUser(uniqueEmail('unverified'), false),
   ]);
-  const added = await call(vault.origin, 'POST', '/accounts', { token: owner.token, body: draft() });
+  const added = await call(vault.origin, 'POST', '/accounts', {
+    token: owner.token,
+    body: draft(),
+  });
   const accountId = String(added.body.id);
   const as = (path: string, body?: unknown) =>
     call(vault.origin, 'POST', `/accounts/${accountId}${path}`, { token: owner.token, body });
@@ -89,7 +121,9 @@ async function buildWorld(): Promise<World> {
   await as('/grants', { email: both.email, access: 'both' });
   await as('/grants', { email: unverified.email, access: 'tokens' });
   // A pending request, so that the owner's decision has something to decide.
-  await call(vault.origin, 'POST', `/accounts/${accountId}/credential-requests`, { token: tokens.token });
+  await call(vault.origin, 'POST', `/accounts/${accountId}/credential-requests`, {
+    token: tokens.token,
+  });
   return { users: { owner, tokens, both, stranger, unverified }, accountId };
 }
 
@@ -104,10 +138,15 @@ describe.each(table)('$method $path', (row) => {
     const world = await buildWorld();
     const got: Record<string, number> = {};
     for (const role of roles) {
-      const answer = await call(stack.vault.origin, row.method, row.path.replace('{id}', world.accountId), {
-        token: tokenOf(world, role),
-        body: row.body?.(world),
-      });
+      const answer = await call(
+        stack.vault.origin,
+        row.method,
+        row.path.replace('{id}', world.accountId),
+        {
+          token: tokenOf(world, role),
+          body: row.body?.(world),
+        },
+      );
       got[role] = answer.status;
       if (answer.status >= 400) {
         expect(answer.body, `${role}: ${answer.text}`).toMatchObject({

@@ -12,7 +12,9 @@ beforeAll(async () => {
   stack = await startStack();
   owner = await stack.identity.createUser(uniqueEmail('owner'));
   accountId = String((await as('POST', '/accounts', { body: draft() })).body.id);
-  await as('POST', `/accounts/${accountId}/credentials`, { body: { username: 'u', password: 'p', notes: '' } });
+  await as('POST', `/accounts/${accountId}/credentials`, {
+    body: { username: 'u', password: 'p', notes: '' },
+  });
 }, 90_000);
 afterAll(async () => {
   await stack?.stop();
@@ -43,51 +45,239 @@ const cases: Case[] = [
   ['a JSON array', 'POST', '/accounts', { rawBody: '[]' }, 'invalid-body'],
   ['a JSON string', 'POST', '/accounts', { rawBody: '"x"' }, 'invalid-body'],
   ['JSON null', 'POST', '/accounts', { rawBody: 'null' }, 'invalid-body'],
-  ['no name', 'POST', '/accounts', { body: draft({ name: undefined }) }, 'invalid-name', nameMessage],
-  ['a blank name', 'POST', '/accounts', { body: draft({ name: ' \u3000 ' }) }, 'invalid-name', nameMessage],
-  ['a numeric name', 'POST', '/accounts', { body: draft({ name: 5 }) }, 'invalid-name', nameMessage],
-  ['a name of 61 characters', 'POST', '/accounts', { body: draft({ name: 'n'.repeat(61) }) }, 'invalid-name'],
-  ['a name of 62 UTF-16 units', 'POST', '/accounts', { body: draft({ name: smile.repeat(31) }) }, 'invalid-name'],
-  ['a login of 256 characters', 'POST', '/accounts', { body: draft({ login: 'l'.repeat(256) }) }, 'invalid-login', loginMessage],
+  [
+    'no name',
+    'POST',
+    '/accounts',
+    { body: draft({ name: undefined }) },
+    'invalid-name',
+    nameMessage,
+  ],
+  [
+    'a blank name',
+    'POST',
+    '/accounts',
+    { body: draft({ name: ' \u3000 ' }) },
+    'invalid-name',
+    nameMessage,
+  ],
+  [
+    'a numeric name',
+    'POST',
+    '/accounts',
+    { body: draft({ name: 5 }) },
+    'invalid-name',
+    nameMessage,
+  ],
+  [
+    'a name of 61 characters',
+    'POST',
+    '/accounts',
+    { body: draft({ name: 'n'.repeat(61) }) },
+    'invalid-name',
+  ],
+  [
+    'a name of 62 UTF-16 units',
+    'POST',
+    '/accounts',
+    { body: draft({ name: smile.repeat(31) }) },
+    'invalid-name',
+  ],
+  [
+    'a login of 256 characters',
+    'POST',
+    '/accounts',
+    { body: draft({ login: 'l'.repeat(256) }) },
+    'invalid-login',
+    loginMessage,
+  ],
   ['no login', 'POST', '/accounts', { body: draft({ login: '' }) }, 'invalid-login'],
-  ['no setup key', 'POST', '/accounts', { body: draft({ secret: '' }) }, 'invalid-secret', 'Enter a Base32 authenticator setup key.'],
-  ['a setup key with 0, 1, 8 or 9', 'POST', '/accounts', { body: draft({ secret: 'JBSWY3DPEHPK3PX1' }) }, 'invalid-secret', keyLetters],
-  ['a setup key of white space', 'POST', '/accounts', { body: draft({ secret: '   ' }) }, 'invalid-secret', keyLetters],
-  ['a setup key of 15 letters', 'POST', '/accounts', { body: draft({ secret: 'A'.repeat(15) }) }, 'invalid-secret', keyLength],
-  ['a setup key of 129 letters', 'POST', '/accounts', { body: draft({ secret: 'A'.repeat(129) }) }, 'invalid-secret', keyLength],
-  ['a setup key with padding bits set', 'POST', '/accounts', { body: draft({ secret: `${'A'.repeat(25)}B` }) }, 'invalid-secret', 'The setup key has invalid Base32 padding bits. Check the full key.'],
-  ['a setup key with wrong padding', 'POST', '/accounts', { body: draft({ secret: `${'A'.repeat(16)}=` }) }, 'invalid-secret', 'The setup key has invalid Base32 padding.'],
-  ['a numeric setup key', 'POST', '/accounts', { body: draft({ secret: 12345 }) }, 'invalid-secret'],
-  ['the category "work"', 'POST', '/accounts', { body: draft({ category: 'work' }) }, 'invalid-category'],
-  ['8 digits', 'POST', '/accounts', { body: draft({ digits: 8 }) }, 'unsupported-code-settings', settings],
-  ['SHA256', 'POST', '/accounts', { body: draft({ algorithm: 'SHA256' }) }, 'unsupported-code-settings'],
-  ['a 60-second period', 'POST', '/accounts', { body: draft({ period: 60 }) }, 'unsupported-code-settings'],
+  [
+    'no setup key',
+    'POST',
+    '/accounts',
+    { body: draft({ secret: '' }) },
+    'invalid-secret',
+    'Enter a Base32 authenticator setup key.',
+  ],
+  [
+    'a setup key with 0, 1, 8 or 9',
+    'POST',
+    '/accounts',
+    { body: draft({ secret: 'JBSWY3DPEHPK3PX1' }) },
+    'invalid-secret',
+    keyLetters,
+  ],
+  [
+    'a setup key of white space',
+    'POST',
+    '/accounts',
+    { body: draft({ secret: '   ' }) },
+    'invalid-secret',
+    keyLetters,
+  ],
+  [
+    'a setup key of 15 letters',
+    'POST',
+    '/accounts',
+    { body: draft({ secret: 'A'.repeat(15) }) },
+    'invalid-secret',
+    keyLength,
+  ],
+  [
+    'a setup key of 129 letters',
+    'POST',
+    '/accounts',
+    { body: draft({ secret: 'A'.repeat(129) }) },
+    'invalid-secret',
+    keyLength,
+  ],
+  [
+    'a setup key with padding bits set',
+    'POST',
+    '/accounts',
+    { body: draft({ secret: `${'A'.repeat(25)}B` }) },
+    'invalid-secret',
+    'The setup key has invalid Base32 padding bits. Check the full key.',
+  ],
+  [
+    'a setup key with wrong padding',
+    'POST',
+    '/accounts',
+    { body: draft({ secret: `${'A'.repeat(16)}=` }) },
+    'invalid-secret',
+    'The setup key has invalid Base32 padding.',
+  ],
+  [
+    'a numeric setup key',
+    'POST',
+    '/accounts',
+    { body: draft({ secret: 12345 }) },
+    'invalid-secret',
+  ],
+  [
+    'the category "work"',
+    'POST',
+    '/accounts',
+    { body: draft({ category: 'work' }) },
+    'invalid-category',
+  ],
+  [
+    '8 digits',
+    'POST',
+    '/accounts',
+    { body: draft({ digits: 8 }) },
+    'unsupported-code-settings',
+    settings,
+  ],
+  [
+    'SHA256',
+    'POST',
+    '/accounts',
+    { body: draft({ algorithm: 'SHA256' }) },
+    'unsupported-code-settings',
+  ],
+  [
+    'a 60-second period',
+    'POST',
+    '/accounts',
+    { body: draft({ period: 60 }) },
+    'unsupported-code-settings',
+  ],
   ['HOTP', 'POST', '/accounts', { body: draft({ type: 'hotp' }) }, 'unsupported-code-settings'],
-  ['a grant without an address', 'POST', '/accounts/{id}/grants', { body: { access: 'tokens' } }, 'invalid-email', emailMessage],
-  ['a grant to a non-address', 'POST', '/accounts/{id}/grants', { body: { email: 'nobody', access: 'tokens' } }, 'invalid-email'],
-  ['a grant to 255 characters', 'POST', '/accounts/{id}/grants', { body: { email: `${'a'.repeat(243)}@example.com`, access: 'tokens' } }, 'invalid-email'],
-  ['a grant with a numeric address', 'POST', '/accounts/{id}/grants', { body: { email: 7, access: 'tokens' } }, 'invalid-email'],
-  ['a grant of access "all"', 'POST', '/accounts/{id}/grants', { body: { email: 'x@example.com', access: 'all' } }, 'invalid-access'],
+  [
+    'a grant without an address',
+    'POST',
+    '/accounts/{id}/grants',
+    { body: { access: 'tokens' } },
+    'invalid-email',
+    emailMessage,
+  ],
+  [
+    'a grant to a non-address',
+    'POST',
+    '/accounts/{id}/grants',
+    { body: { email: 'nobody', access: 'tokens' } },
+    'invalid-email',
+  ],
+  [
+    'a grant to 255 characters',
+    'POST',
+    '/accounts/{id}/grants',
+    { body: { email: `${'a'.repeat(243)}@example.com`, access: 'tokens' } },
+    'invalid-email',
+  ],
+  [
+    'a grant with a numeric address',
+    'POST',
+    '/accounts/{id}/grants',
+    { body: { email: 7, access: 'tokens' } },
+    'invalid-email',
+  ],
+  [
+    'a grant of access "all"',
+    'POST',
+    '/accounts/{id}/grants',
+    { body: { email: 'x@example.com', access: 'all' } },
+    'invalid-access',
+  ],
   ['a revoke without an address', 'DELETE', '/accounts/{id}/grants', { body: {} }, 'invalid-email'],
-  ['a decision with approve "yes"', 'POST', '/accounts/{id}/credential-requests/decision', { body: { email: 'x@example.com', approve: 'yes' } }, 'invalid-approve'],
-  ['a username of 256 characters', 'POST', '/accounts/{id}/credentials', { body: { username: 'u'.repeat(256), password: '', notes: '' } }, 'invalid-username'],
-  ['a password of 1025 characters', 'POST', '/accounts/{id}/credentials', { body: { username: '', password: 'p'.repeat(1025), notes: '' } }, 'invalid-password'],
-  ['notes of 4001 characters', 'POST', '/accounts/{id}/credentials', { body: { username: '', password: '', notes: 'n'.repeat(4001) } }, 'invalid-notes'],
-  ['a numeric password', 'POST', '/accounts/{id}/credentials', { body: { username: '', password: 1, notes: '' } }, 'invalid-password'],
+  [
+    'a decision with approve "yes"',
+    'POST',
+    '/accounts/{id}/credential-requests/decision',
+    { body: { email: 'x@example.com', approve: 'yes' } },
+    'invalid-approve',
+  ],
+  [
+    'a username of 256 characters',
+    'POST',
+    '/accounts/{id}/credentials',
+    { body: { username: 'u'.repeat(256), password: '', notes: '' } },
+    'invalid-username',
+  ],
+  [
+    'a password of 1025 characters',
+    'POST',
+    '/accounts/{id}/credentials',
+    { body: { username: '', password: 'p'.repeat(1025), notes: '' } },
+    'invalid-password',
+  ],
+  [
+    'notes of 4001 characters',
+    'POST',
+    '/accounts/{id}/credentials',
+    { body: { username: '', password: '', notes: 'n'.repeat(4001) } },
+    'invalid-notes',
+  ],
+  [
+    'a numeric password',
+    'POST',
+    '/accounts/{id}/credentials',
+    { body: { username: '', password: 1, notes: '' } },
+    'invalid-password',
+  ],
 ];
 
 describe('bad input', () => {
-  it.each(cases)('refuses %s with 400 and changes nothing', async (_name, method, path, options, code, error) => {
-    const before = await snapshot();
-    const answer = await as(method, path.replace('{id}', accountId), options);
-    expect(answer.status, answer.text).toBe(400);
-    expect(answer.body).toEqual({ code, error: error ?? expect.any(String) });
-    expect(await snapshot()).toEqual(before);
-  });
+  it.each(cases)(
+    'refuses %s with 400 and changes nothing',
+    async (_name, method, path, options, code, error) => {
+      const before = await snapshot();
+      const answer = await as(method, path.replace('{id}', accountId), options);
+      expect(answer.status, answer.text).toBe(400);
+      expect(answer.body).toEqual({ code, error: error ?? expect.any(String) });
+      expect(await snapshot()).toEqual(before);
+    },
+  );
 
   it('accepts the limits themselves, counted in UTF-16 units', async () => {
     const added = await as('POST', '/accounts', {
-      body: draft({ name: smile.repeat(30), login: 'l'.repeat(255), secret: `${'A'.repeat(26)}======` }),
+      body: draft({
+        name: smile.repeat(30),
+        login: 'l'.repeat(255),
+        secret: `${'A'.repeat(26)}======`,
+      }),
     });
     expect(added.status, added.text).toBe(201);
     const saved = await as('POST', `/accounts/${added.body.id}/credentials`, {

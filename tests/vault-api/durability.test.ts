@@ -14,14 +14,20 @@ afterAll(async () => {
 it('keeps every write of eight clients writing at once', async () => {
   const { identity, vault } = stack;
   const owner = await identity.createUser(uniqueEmail('owner'));
-  const shared = await call(vault.origin, 'POST', '/accounts', { token: owner.token, body: draft({ name: 'Shared' }) });
+  const shared = await call(vault.origin, 'POST', '/accounts', {
+    token: owner.token,
+    body: draft({ name: 'Shared' }),
+  });
   const clients = Array.from({ length: 8 }, (_, client) => client);
 
   const answers = await Promise.all(
     clients.map(async (client) => {
       const statuses: number[] = [];
       for (let i = 0; i < 5; i += 1) {
-        const added = await call(vault.origin, 'POST', '/accounts', { token: owner.token, body: draft({ name: `c${client}-${i}` }) });
+        const added = await call(vault.origin, 'POST', '/accounts', {
+          token: owner.token,
+          body: draft({ name: `c${client}-${i}` }),
+        });
         const granted = await call(vault.origin, 'POST', `/accounts/${shared.body.id}/grants`, {
           token: owner.token,
           body: { email: `member-${client}-${i}@example.com`, access: 'tokens' },
@@ -33,9 +39,13 @@ it('keeps every write of eight clients writing at once', async () => {
   );
   expect(answers.flat().every((status) => status === 200 || status === 201)).toBe(true);
 
-  const accounts = (await call(vault.origin, 'GET', '/accounts', { token: owner.token })).body as { name: string; members: string[] }[];
+  const accounts = (await call(vault.origin, 'GET', '/accounts', { token: owner.token })).body as {
+    name: string;
+    members: string[];
+  }[];
   const names = accounts.map((account) => account.name);
-  for (const client of clients) for (let i = 0; i < 5; i += 1) expect(names).toContain(`c${client}-${i}`);
+  for (const client of clients)
+    for (let i = 0; i < 5; i += 1) expect(names).toContain(`c${client}-${i}`);
   expect(accounts.find((account) => account.name === 'Shared')?.members).toHaveLength(40);
 }, 60_000);
 
@@ -50,7 +60,10 @@ it('loses no acknowledged write when killed with SIGKILL mid-stream', async () =
   const writer = async (client: number) => {
     for (let i = 0; !stop; i += 1) {
       try {
-        const added = await call(first.origin, 'POST', '/accounts', { token: owner.token, body: draft({ name: `k${client}-${i}` }) });
+        const added = await call(first.origin, 'POST', '/accounts', {
+          token: owner.token,
+          body: draft({ name: `k${client}-${i}` }),
+        });
         if (added.status === 201) acknowledged.push(String(added.body.id));
       } catch {
         return; // the connection died with the process

@@ -50,7 +50,9 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
   );
   let output = '';
   child.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()));
-  const exited = new Promise<number | null>((resolve) => child.once('exit', (code) => resolve(code)));
+  const exited = new Promise<number | null>((resolve) =>
+    child.once('exit', (code) => resolve(code)),
+  );
   const origin = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + 15_000;
   for (;;) {
@@ -119,7 +121,11 @@ export class Identity {
   }
 
   async update(uid: string, fields: Record<string, unknown>): Promise<void> {
-    await this.post(`projects/${projectId}/accounts:update?key=any`, { localId: uid, ...fields }, true);
+    await this.post(
+      `projects/${projectId}/accounts:update?key=any`,
+      { localId: uid, ...fields },
+      true,
+    );
   }
 
   async deleteUser(user: TestUser): Promise<void> {
@@ -149,7 +155,12 @@ export async function call(
   origin: string,
   method: string,
   path: string,
-  options: { token?: string; body?: unknown; rawBody?: string; headers?: Record<string, string> } = {},
+  options: {
+    token?: string;
+    body?: unknown;
+    rawBody?: string;
+    headers?: Record<string, string>;
+  } = {},
 ): Promise<Answer> {
   const response = await fetch(`${origin}/api${path}`, {
     method,
@@ -158,7 +169,8 @@ export async function call(
       ...(options.token ? { Authorization: `Bearer ${options.token}` } : {}),
       ...options.headers,
     },
-    body: options.rawBody ?? (options.body === undefined ? undefined : JSON.stringify(options.body)),
+    body:
+      options.rawBody ?? (options.body === undefined ? undefined : JSON.stringify(options.body)),
   });
   const text = await response.text();
   let body: unknown = {};

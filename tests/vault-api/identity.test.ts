@@ -26,10 +26,14 @@ describe('refused tokens', () => {
     ['a forged token for a made-up user', { sub: 'made-up', user_id: 'made-up' }],
   ])('answers 401 to %s', async (_case, override) => {
     const user = await stack.identity.createUser(uniqueEmail('user'));
-    const claims = JSON.parse(Buffer.from(user.token.split('.')[1]!, 'base64url').toString()) as object;
+    const claims = JSON.parse(
+      Buffer.from(user.token.split('.')[1] ?? '', 'base64url').toString(),
+    ) as Record<string, unknown>;
     const token = unsignedToken({ ...claims, ...override });
     // The same claims unchanged are accepted, so the override alone is refused.
-    expect((await call(stack.vault.origin, 'GET', '/auth/me', { token: unsignedToken(claims) })).status).toBe(200);
+    expect(
+      (await call(stack.vault.origin, 'GET', '/auth/me', { token: unsignedToken(claims) })).status,
+    ).toBe(200);
     const answer = await call(stack.vault.origin, 'GET', '/auth/me', { token });
     expect(answer.status).toBe(401);
     expect(answer.body).toEqual({ code: 'unauthenticated', error: 'Sign in again to continue.' });
@@ -49,23 +53,36 @@ describe('refused tokens', () => {
       stack.identity.createUser(uniqueEmail('deleted')),
       stack.identity.createUser(uniqueEmail('disabled')),
     ]);
-    expect((await call(stack.vault.origin, 'GET', '/auth/me', { token: deleted.token })).status).toBe(200);
+    expect(
+      (await call(stack.vault.origin, 'GET', '/auth/me', { token: deleted.token })).status,
+    ).toBe(200);
     await stack.identity.deleteUser(deleted);
     await stack.identity.update(disabled.uid, { disableUser: true });
-    expect((await call(stack.vault.origin, 'GET', '/auth/me', { token: deleted.token })).status).toBe(401);
-    expect((await call(stack.vault.origin, 'GET', '/accounts', { token: disabled.token })).status).toBe(401);
+    expect(
+      (await call(stack.vault.origin, 'GET', '/auth/me', { token: deleted.token })).status,
+    ).toBe(401);
+    expect(
+      (await call(stack.vault.origin, 'GET', '/accounts', { token: disabled.token })).status,
+    ).toBe(401);
   });
 
   it('accepts a verification made after sign-in on the next request', async () => {
     const user = await stack.identity.createUser(uniqueEmail('late'), false);
-    expect((await call(stack.vault.origin, 'GET', '/accounts', { token: user.token })).status).toBe(403);
+    expect((await call(stack.vault.origin, 'GET', '/accounts', { token: user.token })).status).toBe(
+      403,
+    );
     await stack.identity.update(user.uid, { emailVerified: true });
-    expect((await call(stack.vault.origin, 'GET', '/accounts', { token: user.token })).status).toBe(200);
+    expect((await call(stack.vault.origin, 'GET', '/accounts', { token: user.token })).status).toBe(
+      200,
+    );
   });
 });
 
 it('keeps a verdict for the cache time, then asks the provider again', async () => {
-  const cached = await startVault({ emulatorOrigin: stack.identity.emulator.origin, args: ['--token-cache-seconds', '1'] });
+  const cached = await startVault({
+    emulatorOrigin: stack.identity.emulator.origin,
+    args: ['--token-cache-seconds', '1'],
+  });
   try {
     const user = await stack.identity.createUser(uniqueEmail('cached'));
     expect((await call(cached.origin, 'GET', '/auth/me', { token: user.token })).status).toBe(200);
@@ -98,16 +115,34 @@ describe('DELETE /auth/account', () => {
       identity.createUser(uniqueEmail('leaving')),
       identity.createUser(uniqueEmail('friend')),
     ]);
-    const own = await call(vault.origin, 'POST', '/accounts', { token: leaving.token, body: draft({ name: 'Mine' }) });
-    await call(vault.origin, 'POST', `/accounts/${own.body.id}/grants`, { token: leaving.token, body: { email: friend.email, access: 'tokens' } });
-    const theirs = await call(vault.origin, 'POST', '/accounts', { token: friend.token, body: draft({ name: 'Theirs' }) });
-    await call(vault.origin, 'POST', `/accounts/${theirs.body.id}/grants`, { token: friend.token, body: { email: leaving.email, access: 'tokens' } });
+    const own = await call(vault.origin, 'POST', '/accounts', {
+      token: leaving.token,
+      body: draft({ name: 'Mine' }),
+    });
+    await call(vault.origin, 'POST', `/accounts/${own.body.id}/grants`, {
+      token: leaving.token,
+      body: { email: friend.email, access: 'tokens' },
+    });
+    const theirs = await call(vault.origin, 'POST', '/accounts', {
+      token: friend.token,
+      body: draft({ name: 'Theirs' }),
+    });
+    await call(vault.origin, 'POST', `/accounts/${theirs.body.id}/grants`, {
+      token: friend.token,
+      body: { email: leaving.email, access: 'tokens' },
+    });
 
-    expect((await call(vault.origin, 'DELETE', '/auth/account', { token: leaving.token })).status).toBe(200);
+    expect(
+      (await call(vault.origin, 'DELETE', '/auth/account', { token: leaving.token })).status,
+    ).toBe(200);
 
     expect(await identity.exists(leaving)).toBe(false);
-    expect((await call(vault.origin, 'GET', '/auth/me', { token: leaving.token })).status).toBe(401);
+    expect((await call(vault.origin, 'GET', '/auth/me', { token: leaving.token })).status).toBe(
+      401,
+    );
     const friendsView = await call(vault.origin, 'GET', '/accounts', { token: friend.token });
-    expect(friendsView.body.map((a: { name: string; members: string[] }) => [a.name, a.members])).toEqual([['Theirs', []]]);
+    expect(
+      friendsView.body.map((a: { name: string; members: string[] }) => [a.name, a.members]),
+    ).toEqual([['Theirs', []]]);
   });
 });

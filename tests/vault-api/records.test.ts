@@ -13,9 +13,8 @@ const as = (user: TestUser, method: string, path: string, body?: unknown) =>
 
 beforeAll(async () => {
   stack = await startStack();
-  [owner, member, other] = await Promise.all(
-    ['owner', 'member', 'other'].map((name) => stack.identity.createUser(uniqueEmail(name))),
-  );
+  const create = (name: string) => stack.identity.createUser(uniqueEmail(name));
+  [owner, member, other] = await Promise.all([create('owner'), create('member'), create('other')]);
 }, 90_000);
 afterAll(async () => {
   await stack?.stop();
@@ -40,14 +39,23 @@ describe('profile', () => {
         token: mixed.token,
         body: path === '/auth/me' ? undefined : {},
       });
-      expect(answer.body).toEqual({ uid: mixed.uid, email: mixed.email.toLowerCase(), emailVerified: false });
+      expect(answer.body).toEqual({
+        uid: mixed.uid,
+        email: mixed.email.toLowerCase(),
+        emailVerified: false,
+      });
     }
   });
 });
 
 describe('accounts', () => {
   it('normalises the new authenticator and lists it for its owner with every field', async () => {
-    const id = await ownAccount({ name: '  Acme  ', login: ' me ', secret: 'jbsw y3dp-ehpk 3pxp', category: 'Personal' });
+    const id = await ownAccount({
+      name: '  Acme  ',
+      login: ' me ',
+      secret: 'jbsw y3dp-ehpk 3pxp',
+      category: 'Personal',
+    });
     expect(await viewOf(owner, id)).toEqual({
       id,
       name: 'Acme',
@@ -75,7 +83,9 @@ describe('accounts', () => {
 
     const single = await as(owner, 'GET', `/accounts/${id}/code`);
     expect(Object.keys(single.body).sort()).toEqual(['code', 'expiresAt']);
-    expect(single.body.code).toBe(totp('GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ', single.body.expiresAt - 1));
+    expect(single.body.code).toBe(
+      totp('GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ', single.body.expiresAt - 1),
+    );
 
     const plain = await viewOf(owner, id);
     expect(plain).not.toHaveProperty('code');
@@ -106,8 +116,15 @@ describe('accounts', () => {
 describe('sharing and credential requests', () => {
   it("shows a member's copy without other members, and the owner's view with them", async () => {
     const id = await ownAccount();
-    await as(owner, 'POST', `/accounts/${id}/credentials`, { username: 'u', password: 'p', notes: 'n' });
-    await as(owner, 'POST', `/accounts/${id}/grants`, { email: ` ${member.email.toUpperCase()} `, access: 'tokens' });
+    await as(owner, 'POST', `/accounts/${id}/credentials`, {
+      username: 'u',
+      password: 'p',
+      notes: 'n',
+    });
+    await as(owner, 'POST', `/accounts/${id}/grants`, {
+      email: ` ${member.email.toUpperCase()} `,
+      access: 'tokens',
+    });
     await as(owner, 'POST', `/accounts/${id}/grants`, { email: other.email, access: 'both' });
 
     const ownerView = await viewOf(owner, id);
@@ -131,7 +148,11 @@ describe('sharing and credential requests', () => {
 
   it('carries a request to the owner, and an approval lets the member read the login details', async () => {
     const id = await ownAccount();
-    await as(owner, 'POST', `/accounts/${id}/credentials`, { username: 'octo', password: 'hunter2', notes: '' });
+    await as(owner, 'POST', `/accounts/${id}/credentials`, {
+      username: 'octo',
+      password: 'hunter2',
+      notes: '',
+    });
     await as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'tokens' });
     expect((await as(member, 'GET', `/accounts/${id}/credentials`)).status).toBe(403);
 
@@ -144,7 +165,10 @@ describe('sharing and credential requests', () => {
       approve: true,
     });
     expect(decided.status).toBe(200);
-    expect(await viewOf(member, id)).toMatchObject({ canViewCredentials: true, credentialsRequested: false });
+    expect(await viewOf(member, id)).toMatchObject({
+      canViewCredentials: true,
+      credentialsRequested: false,
+    });
     expect((await viewOf(owner, id)).credentialRequests).toEqual([]);
     expect((await as(member, 'GET', `/accounts/${id}/credentials`)).body).toEqual({
       credentials: { username: 'octo', password: 'hunter2', notes: '' },
@@ -153,37 +177,82 @@ describe('sharing and credential requests', () => {
 
   it('removes a declined request without giving access', async () => {
     const id = await ownAccount();
-    await as(owner, 'POST', `/accounts/${id}/credentials`, { username: 'a', password: 'b', notes: '' });
+    await as(owner, 'POST', `/accounts/${id}/credentials`, {
+      username: 'a',
+      password: 'b',
+      notes: '',
+    });
     await as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'tokens' });
     await as(member, 'POST', `/accounts/${id}/credential-requests`);
-    await as(owner, 'POST', `/accounts/${id}/credential-requests/decision`, { email: member.email, approve: false });
-    expect(await viewOf(member, id)).toMatchObject({ canViewCredentials: false, credentialsRequested: false });
+    await as(owner, 'POST', `/accounts/${id}/credential-requests/decision`, {
+      email: member.email,
+      approve: false,
+    });
+    expect(await viewOf(member, id)).toMatchObject({
+      canViewCredentials: false,
+      credentialsRequested: false,
+    });
     expect((await viewOf(owner, id)).credentialRequests).toEqual([]);
   });
 
   it("deleting the login details takes every member's access to them away", async () => {
     const id = await ownAccount();
-    await as(owner, 'POST', `/accounts/${id}/credentials`, { username: 'a', password: 'b', notes: '' });
+    await as(owner, 'POST', `/accounts/${id}/credentials`, {
+      username: 'a',
+      password: 'b',
+      notes: '',
+    });
     await as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'both' });
     expect((await as(owner, 'DELETE', `/accounts/${id}/credentials`)).status).toBe(200);
-    expect(await viewOf(member, id)).toMatchObject({ canViewCredentials: false, hasCredentials: false });
+    expect(await viewOf(member, id)).toMatchObject({
+      canViewCredentials: false,
+      hasCredentials: false,
+    });
     expect((await viewOf(owner, id)).credentialMembers).toEqual([]);
-    expect((await as(owner, 'GET', `/accounts/${id}/credentials`)).body).toEqual({ credentials: null });
+    expect((await as(owner, 'GET', `/accounts/${id}/credentials`)).body).toEqual({
+      credentials: null,
+    });
   });
 
   it('revoking removes the member with the pending request', async () => {
     const id = await ownAccount();
     await as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'tokens' });
     await as(member, 'POST', `/accounts/${id}/credential-requests`);
-    expect((await as(owner, 'DELETE', `/accounts/${id}/grants`, { email: member.email })).status).toBe(200);
+    expect(
+      (await as(owner, 'DELETE', `/accounts/${id}/grants`, { email: member.email })).status,
+    ).toBe(200);
     expect(await viewOf(member, id)).toBeUndefined();
     expect(await viewOf(owner, id)).toMatchObject({ members: [], credentialRequests: [] });
   });
 
   it.each([
-    ['a grant to the owner', (id: string) => as(owner, 'POST', `/accounts/${id}/grants`, { email: ` ${owner.email.toUpperCase()}`, access: 'tokens' }), 'own-address', 'Enter another person’s email address.'],
-    ['"both" without login details', (id: string) => as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'both' }), 'no-credentials', 'Save credentials before sharing them.'],
-    ['a decision without a request', (id: string) => as(owner, 'POST', `/accounts/${id}/credential-requests/decision`, { email: member.email, approve: false }), 'no-pending-request', 'This person has no pending credential request.'],
+    [
+      'a grant to the owner',
+      (id: string) =>
+        as(owner, 'POST', `/accounts/${id}/grants`, {
+          email: ` ${owner.email.toUpperCase()}`,
+          access: 'tokens',
+        }),
+      'own-address',
+      'Enter another person’s email address.',
+    ],
+    [
+      '"both" without login details',
+      (id: string) =>
+        as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'both' }),
+      'no-credentials',
+      'Save credentials before sharing them.',
+    ],
+    [
+      'a decision without a request',
+      (id: string) =>
+        as(owner, 'POST', `/accounts/${id}/credential-requests/decision`, {
+          email: member.email,
+          approve: false,
+        }),
+      'no-pending-request',
+      'This person has no pending credential request.',
+    ],
   ])('refuses %s with 409', async (_case, send, code, error) => {
     const id = await ownAccount();
     const answer = await send(id);
@@ -195,21 +264,29 @@ describe('sharing and credential requests', () => {
     const id = await ownAccount();
     await as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'tokens' });
     await as(member, 'POST', `/accounts/${id}/credential-requests`);
-    const answer = await as(owner, 'POST', `/accounts/${id}/credential-requests/decision`, { email: member.email, approve: true });
+    const answer = await as(owner, 'POST', `/accounts/${id}/credential-requests/decision`, {
+      email: member.email,
+      approve: true,
+    });
     expect(answer.status).toBe(409);
-    expect(answer.body).toEqual({ code: 'no-credentials', error: 'Save credentials before approving a request.' });
+    expect(answer.body).toEqual({
+      code: 'no-credentials',
+      error: 'Save credentials before approving a request.',
+    });
     expect((await viewOf(owner, id)).credentialRequests).toEqual([member.email]);
   });
 });
 
 describe('events', () => {
-  it("shows the owner every event about the account and others only their own actions", async () => {
+  it('shows the owner every event about the account and others only their own actions', async () => {
     const id = await ownAccount({ name: 'Events' });
     await as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'tokens' });
     await as(member, 'POST', `/accounts/${id}/copied`);
     await as(owner, 'POST', `/accounts/${id}/copied`);
 
-    const ownerEvents = (await as(owner, 'GET', '/events')).body.filter((e: { account: string }) => e.account === 'Events');
+    const ownerEvents = (await as(owner, 'GET', '/events')).body.filter(
+      (e: { account: string }) => e.account === 'Events',
+    );
     expect(ownerEvents.map((e: { action: string; actor: string }) => [e.action, e.actor])).toEqual([
       ['Copied a code', owner.email],
       ['Copied a code', member.email],
@@ -219,7 +296,9 @@ describe('events', () => {
     for (const event of ownerEvents) {
       expect(Object.keys(event).sort()).toEqual(['account', 'action', 'actor', 'created', 'id']);
     }
-    const memberEvents = (await as(member, 'GET', '/events')).body.filter((e: { account: string }) => e.account === 'Events');
+    const memberEvents = (await as(member, 'GET', '/events')).body.filter(
+      (e: { account: string }) => e.account === 'Events',
+    );
     expect(memberEvents.map((e: { action: string }) => e.action)).toEqual(['Copied a code']);
   });
 
@@ -227,7 +306,11 @@ describe('events', () => {
     const user = await stack.identity.createUser(uniqueEmail('busy'));
     const added = await as(user, 'POST', '/accounts', draft({ name: 'Busy' }));
     for (let i = 0; i < 65; i += 1) await as(user, 'POST', `/accounts/${added.body.id}/copied`);
-    const events = (await as(user, 'GET', '/events')).body as { id: string; created: number; action: string }[];
+    const events = (await as(user, 'GET', '/events')).body as {
+      id: string;
+      created: number;
+      action: string;
+    }[];
     expect(events).toHaveLength(60);
     expect(new Set(events.map((e) => e.id)).size).toBe(60);
     expect(events.every((e) => e.action === 'Copied a code')).toBe(true);

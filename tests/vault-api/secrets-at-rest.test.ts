@@ -33,14 +33,30 @@ it('never answers with the setup key and never stores it or a password in the cl
   const as = (token: string, method: string, path: string, body?: unknown) =>
     call(vault.origin, method, path, { token, body });
 
-  const added = await as(owner.token, 'POST', '/accounts', draft({ secret: setupKey.toLowerCase() }));
+  const added = await as(
+    owner.token,
+    'POST',
+    '/accounts',
+    draft({ secret: setupKey.toLowerCase() }),
+  );
   const id = String(added.body.id);
-  await as(owner.token, 'POST', `/accounts/${id}/credentials`, { username: 'octo', password, notes: '' });
+  await as(owner.token, 'POST', `/accounts/${id}/credentials`, {
+    username: 'octo',
+    password,
+    notes: '',
+  });
   await as(owner.token, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'both' });
 
   const answers = [added];
   for (const token of [owner.token, member.token]) {
-    for (const path of ['/accounts', '/accounts?includeCodes=true', `/accounts/${id}/code`, `/accounts/${id}/credentials`, '/events', '/auth/me']) {
+    for (const path of [
+      '/accounts',
+      '/accounts?includeCodes=true',
+      `/accounts/${id}/code`,
+      `/accounts/${id}/credentials`,
+      '/events',
+      '/auth/me',
+    ]) {
       answers.push(await as(token, 'GET', path));
     }
   }
