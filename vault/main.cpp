@@ -1,13 +1,5 @@
 // mossgate-vault: opens the store and the key, then serves the API until
 // SIGINT or SIGTERM.
-#include <pthread.h>
-#include <signal.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <iostream>
-#include <thread>
-
 #include "core/clock.h"
 #include "crypto/key_file.h"
 #include "crypto/sealed_box.h"
@@ -17,6 +9,13 @@
 #include "options.h"
 #include "service/vault_api.h"
 #include "store/sqlite/sqlite_store.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace mossgate::vault;
 
@@ -73,7 +72,9 @@ int serve(const Options& options) {
   });
 
   std::cerr << "mossgate-vault: listening on http://" << options.host << ':' << options.port
-            << (options.emulatorOrigin.empty() ? "" : " (identity emulator " + options.emulatorOrigin + ")")
+            << (options.emulatorOrigin.empty()
+                    ? ""
+                    : " (identity emulator " + options.emulatorOrigin + ")")
             << ", data in " << options.dataDir.string() << '\n';
   server.run();
   // run() also returns when listening fails; wake the waiter so it can be joined.
@@ -82,7 +83,7 @@ int serve(const Options& options) {
   return EXIT_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   // Block the stop signals in every thread; the waiter thread receives them.

@@ -1,11 +1,11 @@
 #include "options.h"
 
+#include "http/cors.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
-
-#include "http/cors.h"
 
 namespace mossgate::vault {
 namespace {
@@ -14,34 +14,43 @@ std::optional<int> parseInt(const std::string& text, int low, int high) {
   int value = 0;
   const auto* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || value < low || value > high) return std::nullopt;
+  if (ec != std::errc() || ptr != end || value < low || value > high)
+    return std::nullopt;
   return value;
 }
 
 /** "http://host[:port]" with nothing after the authority. */
 bool isHttpOrigin(const std::string& text) {
   const std::string scheme = "http://";
-  if (text.rfind(scheme, 0) != 0 || text.size() == scheme.size()) return false;
+  if (text.rfind(scheme, 0) != 0 || text.size() == scheme.size())
+    return false;
   return text.find_first_of("/?#@ ", scheme.size()) == std::string::npos;
 }
 
 bool isApiKey(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                 "0123456789-_") == std::string::npos;
+  return !text.empty() &&
+         text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                "0123456789-_") == std::string::npos;
 }
 
 Status applyListen(const std::string& value, Options& options) {
   const auto colon = value.rfind(':');
-  if (colon == std::string::npos || colon == 0) return fail("--listen needs HOST:PORT, got \"" + value + "\"");
+  if (colon == std::string::npos || colon == 0)
+    return fail("--listen needs HOST:PORT, got \"" + value + "\"");
   const auto port = parseInt(value.substr(colon + 1), 1, 65535);
-  if (!port) return fail("--listen needs a port from 1 to 65535, got \"" + value + "\"");
+  if (!port)
+    return fail("--listen needs a port from 1 to 65535, got \"" + value + "\"");
   options.host = value.substr(0, colon);
   options.port = *port;
   return {};
 }
 
-constexpr std::array knownFlags = {"--listen",      "--data",         "--project",
-                                   "--api-key",     "--identity-emulator", "--allow-origin",
+constexpr std::array knownFlags = {"--listen",
+                                   "--data",
+                                   "--project",
+                                   "--api-key",
+                                   "--identity-emulator",
+                                   "--allow-origin",
                                    "--token-cache-seconds"};
 
 bool isKnownFlag(const std::string& flag) {
@@ -49,15 +58,19 @@ bool isKnownFlag(const std::string& flag) {
 }
 
 Status apply(const std::string& flag, const std::string& value, Options& options) {
-  if (flag == "--listen") return applyListen(value, options);
+  if (flag == "--listen")
+    return applyListen(value, options);
   if (flag == "--data") {
-    if (value.empty()) return fail("--data needs a folder");
+    if (value.empty())
+      return fail("--data needs a folder");
     options.dataDir = value;
   } else if (flag == "--project") {
-    if (value.empty()) return fail("--project needs an identity project id");
+    if (value.empty())
+      return fail("--project needs an identity project id");
     options.projectId = value;
   } else if (flag == "--api-key") {
-    if (!isApiKey(value)) return fail("--api-key needs a web API key (letters, digits, - and _)");
+    if (!isApiKey(value))
+      return fail("--api-key needs a web API key (letters, digits, - and _)");
     options.apiKey = value;
   } else if (flag == "--identity-emulator") {
     if (!isHttpOrigin(value)) {
@@ -65,17 +78,19 @@ Status apply(const std::string& flag, const std::string& value, Options& options
     }
     options.emulatorOrigin = value;
   } else if (flag == "--allow-origin") {
-    if (value.empty()) return fail("--allow-origin needs an origin");
+    if (value.empty())
+      return fail("--allow-origin needs an origin");
     options.allowedOrigins.push_back(value);
   } else if (flag == "--token-cache-seconds") {
     const auto seconds = parseInt(value, 0, 30);
-    if (!seconds) return fail("--token-cache-seconds needs a whole number from 0 to 30");
+    if (!seconds)
+      return fail("--token-cache-seconds needs a whole number from 0 to 30");
     options.tokenCacheSeconds = *seconds;
   }
   return {};
 }
 
-}  // namespace
+} // namespace
 
 std::string usage() {
   return R"(Usage: mossgate-vault [options]
@@ -110,7 +125,8 @@ Result<Options> parseOptions(const std::vector<std::string>& args,
     const auto equals = arg.find('=');
     const std::string flag = arg.substr(0, equals);
     if (!isKnownFlag(flag)) {
-      return fail(arg.rfind("--", 0) == 0 ? "unknown option " + flag : "unexpected argument " + arg);
+      return fail(arg.rfind("--", 0) == 0 ? "unknown option " + flag
+                                          : "unexpected argument " + arg);
     }
     std::string value;
     if (equals != std::string::npos) {
@@ -120,21 +136,24 @@ Result<Options> parseOptions(const std::vector<std::string>& args,
     } else {
       return fail(flag + " needs a value");
     }
-    if (auto applied = apply(flag, value, options); !applied) return fail(applied.error());
+    if (auto applied = apply(flag, value, options); !applied)
+      return fail(applied.error());
   }
 
-  if (options.projectId.empty()) return fail("--project is required");
+  if (options.projectId.empty())
+    return fail("--project is required");
   if (options.emulatorOrigin.empty() && options.apiKey.empty()) {
     return fail("--api-key is required unless --identity-emulator is given");
   }
   if (options.dataDir.empty()) {
     const std::string xdg = environment("XDG_DATA_HOME");
     const std::string home = environment("HOME");
-    if (xdg.empty() && home.empty()) return fail("--data is required when HOME is not set");
+    if (xdg.empty() && home.empty())
+      return fail("--data is required when HOME is not set");
     options.dataDir =
         std::filesystem::path(xdg.empty() ? home + "/.local/share" : xdg) / "mossgate-vault";
   }
   return options;
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

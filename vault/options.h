@@ -1,12 +1,12 @@
 // Command-line flags of mossgate-vault.
 #pragma once
 
+#include "core/result.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "core/result.h"
 
 namespace mossgate::vault {
 
@@ -16,7 +16,7 @@ struct Options {
   std::filesystem::path dataDir;
   std::string projectId;
   std::string apiKey;
-  std::string emulatorOrigin;  // set: emulator mode
+  std::string emulatorOrigin; // set: emulator mode
   std::vector<std::string> allowedOrigins;
   int tokenCacheSeconds = 30;
   bool help = false;
@@ -29,4 +29,4 @@ std::string usage();
 Result<Options> parseOptions(const std::vector<std::string>& args,
                              const std::function<std::string(const char*)>& environment);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -1,16 +1,15 @@
 #include "crypto/key_file.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace mossgate::vault {
 namespace {
 
 class KeyFileTest : public testing::Test {
- protected:
+protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
           ("mossgate-key-" + std::to_string(::getpid()) + "-" +
@@ -46,5 +45,5 @@ TEST_F(KeyFileTest, RefusesAKeyFileOfTheWrongSize) {
   EXPECT_NE(loaded.error().message.find("32 bytes"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace mossgate::vault
+} // namespace
+} // namespace mossgate::vault

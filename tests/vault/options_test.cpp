@@ -5,7 +5,9 @@
 namespace mossgate::vault {
 namespace {
 
-std::string noEnvironment(const char*) { return {}; }
+std::string noEnvironment(const char*) {
+  return {};
+}
 
 Result<Options> parse(std::vector<std::string> args,
                       const std::function<std::string(const char*)>& env = noEnvironment) {
@@ -23,22 +25,31 @@ TEST(Options, ReadsEveryFlagInBothSpellings) {
   EXPECT_EQ(o.dataDir, "/srv/vault");
   EXPECT_EQ(o.apiKey, "AIza-key_1");
   EXPECT_EQ(o.tokenCacheSeconds, 0);
-  EXPECT_EQ(o.allowedOrigins, (std::vector<std::string>{"mossgate://localhost", "http://localhost:5173",
-                                                        "https://a.example", "https://b.example"}));
+  EXPECT_EQ(o.allowedOrigins,
+            (std::vector<std::string>{"mossgate://localhost", "http://localhost:5173",
+                                      "https://a.example", "https://b.example"}));
 }
 
 TEST(Options, PutsTheDataUnderTheXdgDataFolder) {
   auto env = [](const char* name) {
-    return std::string(name) == "XDG_DATA_HOME" ? "/x/data" : std::string(name) == "HOME" ? "/home/u" : "";
+    return std::string(name) == "XDG_DATA_HOME" ? "/x/data"
+           : std::string(name) == "HOME"        ? "/home/u"
+                                                : "";
   };
-  EXPECT_EQ(parse({"--project", "p", "--identity-emulator", "http://127.0.0.1:9099"}, env).value().dataDir,
+  EXPECT_EQ(parse({"--project", "p", "--identity-emulator", "http://127.0.0.1:9099"}, env)
+                .value()
+                .dataDir,
             "/x/data/mossgate-vault");
   auto homeOnly = [](const char* name) { return std::string(name) == "HOME" ? "/home/u" : ""; };
-  EXPECT_EQ(parse({"--project", "p", "--identity-emulator", "http://127.0.0.1:9099"}, homeOnly).value().dataDir,
+  EXPECT_EQ(parse({"--project", "p", "--identity-emulator", "http://127.0.0.1:9099"}, homeOnly)
+                .value()
+                .dataDir,
             "/home/u/.local/share/mossgate-vault");
 }
 
-TEST(Options, AsksForHelp) { EXPECT_TRUE(parse({"--help"}).value().help); }
+TEST(Options, AsksForHelp) {
+  EXPECT_TRUE(parse({"--help"}).value().help);
+}
 
-}  // namespace
-}  // namespace mossgate::vault
+} // namespace
+} // namespace mossgate::vault

@@ -1,33 +1,34 @@
 #include "crypto/sealed_box.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 
 namespace mossgate::vault {
 namespace {
 
 /** Deterministic bytes, so that nonces are known in the test. */
 class CountingRandom final : public RandomSource {
- public:
+public:
   Bytes bytes(std::size_t count) override {
     Bytes out(count);
-    for (auto& b : out) b = next_++;
+    for (auto& b : out)
+      b = next_++;
     return out;
   }
 
- private:
+private:
   std::uint8_t next_ = 1;
 };
 
 class SealedBoxTest : public testing::Test {
- protected:
+protected:
   CountingRandom random;
   SealedBox box{Bytes(SealedBox::keySize, 7), random};
 };
 
 TEST_F(SealedBoxTest, OpensWhatItSealed) {
-  for (const std::string& text : {std::string(), std::string("JBSWY3DPEHPK3PXP"), std::string(5000, 'x')}) {
+  for (const std::string& text :
+       {std::string(), std::string("JBSWY3DPEHPK3PXP"), std::string(5000, 'x')}) {
     const Bytes sealed = box.seal(text, "setup-key:1");
     EXPECT_EQ(sealed.size(), text.size() + SealedBox::nonceSize + SealedBox::tagSize);
     const auto opened = box.open(sealed, "setup-key:1");
@@ -63,5 +64,5 @@ TEST_F(SealedBoxTest, RefusesAValueMovedToAnotherRecordOrKey) {
   EXPECT_FALSE(other.open(sealed, "credentials:9"));
 }
 
-}  // namespace
-}  // namespace mossgate::vault
+} // namespace
+} // namespace mossgate::vault

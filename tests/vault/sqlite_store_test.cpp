@@ -1,15 +1,14 @@
 #include "store/sqlite/sqlite_store.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
-#include <filesystem>
 
 namespace mossgate::vault {
 namespace {
 
 class SqliteStoreTest : public testing::Test {
- protected:
+protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
           ("mossgate-store-" + std::to_string(::getpid()) + "-" +
@@ -60,7 +59,7 @@ TEST_F(SqliteStoreTest, ListsOwnAndSharedAccountsWithTheirDetails) {
   ASSERT_TRUE(tx->putGrant("c", {"owner@example.com", Access::Tokens}));
   ASSERT_TRUE(tx->putGrant("a", {"zed@example.com", Access::Tokens}));
   ASSERT_TRUE(tx->putGrant("a", {"amy@example.com", Access::Both}));
-  ASSERT_TRUE(tx->putGrant("a", {"zed@example.com", Access::Both}));  // a change keeps its place
+  ASSERT_TRUE(tx->putGrant("a", {"zed@example.com", Access::Both})); // a change keeps its place
   ASSERT_TRUE(tx->addCredentialRequest("a", "zed@example.com", 10));
   ASSERT_TRUE(tx->putCredentials("a", {9, 9}));
   ASSERT_TRUE(tx->commit());
@@ -110,7 +109,7 @@ TEST_F(SqliteStoreTest, RemovingAnAccountRemovesItsGrantsRequestsAndCredentials)
   ASSERT_TRUE(tx->addCredentialRequest("a", "m@example.com", 1));
   ASSERT_TRUE(tx->putCredentials("a", {1}));
   ASSERT_TRUE(tx->deleteAccount("a"));
-  ASSERT_TRUE(tx->insertAccount(account("a", "owner", 2)));  // the same id starts clean
+  ASSERT_TRUE(tx->insertAccount(account("a", "owner", 2))); // the same id starts clean
   const auto found = tx->findAccount("a");
   ASSERT_TRUE(found && found.value());
   EXPECT_TRUE(found.value()->grants.empty());
@@ -140,7 +139,7 @@ TEST_F(SqliteStoreTest, ShowsEventsToTheOwnerAndTheActorNewestFirstWithinTheLimi
   const auto owners = tx->eventsVisibleTo("owner", 3);
   ASSERT_TRUE(owners);
   ASSERT_EQ(owners.value().size(), 3U);
-  EXPECT_EQ(owners.value()[0].id, "e4");  // equal times: insertion order decides
+  EXPECT_EQ(owners.value()[0].id, "e4"); // equal times: insertion order decides
   EXPECT_EQ(owners.value()[2].id, "e2");
   const auto members = tx->eventsVisibleTo("member", 60);
   ASSERT_TRUE(members);
@@ -154,7 +153,8 @@ TEST_F(SqliteStoreTest, DeletingAUserRemovesTheirAccountsAccessAndEvents) {
   ASSERT_TRUE(tx->insertAccount(account("theirs", "friend", 2)));
   ASSERT_TRUE(tx->putGrant("theirs", {"leaver@example.com", Access::Tokens}));
   ASSERT_TRUE(tx->addCredentialRequest("theirs", "leaver@example.com", 1));
-  ASSERT_TRUE(tx->appendEvent({"e", "friend", "leaver", "leaver@example.com", "theirs", "Copied a code", 1}));
+  ASSERT_TRUE(tx->appendEvent(
+      {"e", "friend", "leaver", "leaver@example.com", "theirs", "Copied a code", 1}));
   ASSERT_TRUE(tx->deleteUser("leaver", "leaver@example.com"));
   EXPECT_FALSE(tx->findAccount("mine").value().has_value());
   const auto theirs = tx->findAccount("theirs").value();
@@ -195,5 +195,5 @@ TEST_F(SqliteStoreTest, RefusesADatabaseFromANewerSchema) {
   EXPECT_NE(reopened.error().message.find("newer"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace mossgate::vault
+} // namespace
+} // namespace mossgate::vault

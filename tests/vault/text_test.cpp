@@ -7,9 +7,9 @@ namespace {
 
 TEST(Text, CountsUtf16CodeUnits) {
   EXPECT_EQ(utf16Length("abc"), 3U);
-  EXPECT_EQ(utf16Length("é"), 1U);             // two UTF-8 bytes, one unit
-  EXPECT_EQ(utf16Length("\u20AC"), 1U);        // three bytes, one unit
-  EXPECT_EQ(utf16Length("\U0001F600"), 2U);    // four bytes, a surrogate pair
+  EXPECT_EQ(utf16Length("é"), 1U);          // two UTF-8 bytes, one unit
+  EXPECT_EQ(utf16Length("\u20AC"), 1U);     // three bytes, one unit
+  EXPECT_EQ(utf16Length("\U0001F600"), 2U); // four bytes, a surrogate pair
 }
 
 TEST(Text, TrimsEveryKindOfWhiteSpaceAtBothEnds) {
@@ -28,5 +28,5 @@ TEST(Text, FindsControlCharacters) {
   EXPECT_FALSE(hasControl("plain é"));
 }
 
-}  // namespace
-}  // namespace mossgate::vault
+} // namespace
+} // namespace mossgate::vault

@@ -3,22 +3,20 @@
 #include "identity/token_gate.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
-
 #include <openssl/evp.h>
 
 namespace mossgate::vault {
 namespace {
 
 class PinnedClock final : public Clock {
- public:
+public:
   std::int64_t now = 1'700'000'000'000;
   [[nodiscard]] std::int64_t nowMs() const override { return now; }
 };
 
 class CountingProvider final : public IdentityProvider {
- public:
+public:
   int lookups = 0;
   Result<IdentityUser, IdentityProblem> answer = IdentityUser{"uid-1", "a@example.com", true};
 
@@ -35,8 +33,10 @@ std::string base64Url(const std::string& text) {
                                       reinterpret_cast<const unsigned char*>(text.data()),
                                       static_cast<int>(text.size()));
   out.resize(static_cast<std::size_t>(written));
-  for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
-  while (!out.empty() && out.back() == '=') out.pop_back();
+  for (char& c : out)
+    c = c == '+' ? '-' : c == '/' ? '_' : c;
+  while (!out.empty() && out.back() == '=')
+    out.pop_back();
   return out;
 }
 
@@ -48,7 +48,7 @@ std::string bearer(const std::string& alg, const std::string& aud, std::int64_t 
 }
 
 class TokenGateTest : public testing::Test {
- protected:
+protected:
   PinnedClock clock;
   CountingProvider provider;
   std::int64_t inAnHour = clock.now / 1000 + 3600;
@@ -129,5 +129,5 @@ TEST_F(TokenGateTest, DoesNotCacheAnUnreachableProvider) {
   EXPECT_TRUE(g.check(token));
 }
 
-}  // namespace
-}  // namespace mossgate::vault
+} // namespace
+} // namespace mossgate::vault

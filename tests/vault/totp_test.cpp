@@ -1,7 +1,6 @@
 #include "totp/totp.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace mossgate::vault {
@@ -43,5 +42,5 @@ TEST(Totp, WindowBoundariesChangeTheCodeAndTheExpiry) {
   EXPECT_EQ(totpAt(key, 30'000).code.size(), 6U);
 }
 
-}  // namespace
-}  // namespace mossgate::vault
+} // namespace
+} // namespace mossgate::vault

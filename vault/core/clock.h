@@ -8,14 +8,14 @@
 namespace mossgate::vault {
 
 class Clock {
- public:
+public:
   virtual ~Clock() = default;
   /** Milliseconds since the Unix epoch. */
   [[nodiscard]] virtual std::int64_t nowMs() const = 0;
 };
 
 class SystemClock final : public Clock {
- public:
+public:
   [[nodiscard]] std::int64_t nowMs() const override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -23,4 +23,4 @@ class SystemClock final : public Clock {
   }
 };
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -13,14 +13,10 @@ struct Error {
   std::string message;
 };
 
-template <class E>
-struct Unexpected {
-  E error;
-};
+template <class E> struct Unexpected { E error; };
 
 /** Wraps an error so that it converts into any Result with that error type. */
-template <class E>
-Unexpected<E> fail(E error) {
+template <class E> Unexpected<E> fail(E error) {
   return Unexpected<E>{std::move(error)};
 }
 
@@ -29,12 +25,12 @@ inline Unexpected<Error> fail(std::string message) {
   return Unexpected<Error>{Error{std::move(message)}};
 }
 
-template <class T, class E = Error>
-class [[nodiscard]] Result {
- public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
+template <class T, class E = Error> class [[nodiscard]] Result {
+public:
+  Result(T value)
+      : state_(std::in_place_index<0>, std::move(value)) {} // NOLINT(google-explicit-constructor)
   template <class F>
-  Result(Unexpected<F> failure)  // NOLINT(google-explicit-constructor)
+  Result(Unexpected<F> failure) // NOLINT(google-explicit-constructor)
       : state_(std::in_place_index<1>, E(std::move(failure.error))) {}
 
   [[nodiscard]] bool ok() const { return state_.index() == 0; }
@@ -44,27 +40,26 @@ class [[nodiscard]] Result {
   T&& value() && { return std::get<0>(std::move(state_)); }
   const E& error() const { return std::get<1>(state_); }
 
- private:
+private:
   std::variant<T, E> state_;
 };
 
-template <class E>
-class [[nodiscard]] Result<void, E> {
- public:
+template <class E> class [[nodiscard]] Result<void, E> {
+public:
   Result() = default;
   template <class F>
-  Result(Unexpected<F> failure)  // NOLINT(google-explicit-constructor)
+  Result(Unexpected<F> failure) // NOLINT(google-explicit-constructor)
       : error_(E(std::move(failure.error))), failed_(true) {}
 
   [[nodiscard]] bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }
   const E& error() const { return error_; }
 
- private:
+private:
   E error_{};
   bool failed_ = false;
 };
 
 using Status = Result<void>;
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

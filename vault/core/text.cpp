@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <clocale>
 #include <cwctype>
-
 #include <locale.h>
 #include <wctype.h>
 
@@ -59,22 +58,36 @@ std::string encodeUtf8(const std::vector<char32_t>& codePoints) {
 
 std::size_t utf16Length(std::string_view text) {
   std::size_t units = 0;
-  for (const char32_t c : decodeUtf8(text)) units += c >= 0x10000 ? 2 : 1;
+  for (const char32_t c : decodeUtf8(text))
+    units += c >= 0x10000 ? 2 : 1;
   return units;
 }
 
 bool isWhiteSpace(char32_t c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0xA0: case 0x1680: case 0x202F: case 0x205F: case 0x3000:
-    case 0xFEFF: case 0x2028: case 0x2029:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
+  case 0x09:
+  case 0x0A:
+  case 0x0B:
+  case 0x0C:
+  case 0x0D:
+  case 0x20:
+  case 0xA0:
+  case 0x1680:
+  case 0x202F:
+  case 0x205F:
+  case 0x3000:
+  case 0xFEFF:
+  case 0x2028:
+  case 0x2029:
+    return true;
+  default:
+    return c >= 0x2000 && c <= 0x200A;
   }
 }
 
-bool isControl(char32_t c) { return c <= 0x1F || c == 0x7F; }
+bool isControl(char32_t c) {
+  return c <= 0x1F || c == 0x7F;
+}
 
 bool hasControl(std::string_view text) {
   const auto points = decodeUtf8(text);
@@ -84,7 +97,8 @@ bool hasControl(std::string_view text) {
 std::string trimWhiteSpace(std::string_view text) {
   const auto points = decodeUtf8(text);
   auto begin = std::find_if_not(points.begin(), points.end(), isWhiteSpace);
-  auto end = std::find_if_not(points.rbegin(), std::make_reverse_iterator(begin), isWhiteSpace).base();
+  auto end =
+      std::find_if_not(points.rbegin(), std::make_reverse_iterator(begin), isWhiteSpace).base();
   return encodeUtf8(std::vector<char32_t>(begin, end));
 }
 
@@ -95,7 +109,8 @@ std::string lowerCase(std::string_view text) {
   auto points = decodeUtf8(text);
   for (char32_t& c : points) {
     if (c < 0x80) {
-      if (c >= 'A' && c <= 'Z') c = c - U'A' + U'a';
+      if (c >= 'A' && c <= 'Z')
+        c = c - U'A' + U'a';
     } else if (utf8 != nullptr) {
       c = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8));
     }
@@ -103,4 +118,4 @@ std::string lowerCase(std::string_view text) {
   return encodeUtf8(points);
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

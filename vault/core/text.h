@@ -30,4 +30,4 @@ std::string trimWhiteSpace(std::string_view text);
  * addresses are stored and compared in this form, as the client sends them. */
 std::string lowerCase(std::string_view text);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -1,28 +1,28 @@
 #include "crypto/key_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "crypto/sealed_box.h"
 
 #include <cerrno>
 #include <cstring>
-
-#include "crypto/sealed_box.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace mossgate::vault {
 namespace {
 
 class FileDescriptor {
- public:
+public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+      ::close(fd_);
   }
   [[nodiscard]] int get() const { return fd_; }
 
- private:
+private:
   int fd_;
 };
 
@@ -33,7 +33,8 @@ std::string describe(const std::filesystem::path& file, const char* what) {
 
 Result<Bytes> readKey(const std::filesystem::path& file) {
   const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return fail(describe(file, "open"));
+  if (fd.get() < 0)
+    return fail(describe(file, "open"));
   Bytes key(SealedBox::keySize + 1);
   const ssize_t got = ::read(fd.get(), key.data(), key.size());
   if (got != static_cast<ssize_t>(SealedBox::keySize)) {
@@ -43,14 +44,15 @@ Result<Bytes> readKey(const std::filesystem::path& file) {
   return key;
 }
 
-}  // namespace
+} // namespace
 
 Result<Bytes> loadOrCreateKey(const std::filesystem::path& file, RandomSource& random) {
   // O_EXCL: two services starting at once must not each write their own key.
   const FileDescriptor fd(
       ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
   if (fd.get() < 0) {
-    if (errno == EEXIST) return readKey(file);
+    if (errno == EEXIST)
+      return readKey(file);
     return fail(describe(file, "create"));
   }
   const Bytes key = random.bytes(SealedBox::keySize);
@@ -63,4 +65,4 @@ Result<Bytes> loadOrCreateKey(const std::filesystem::path& file, RandomSource& r
   return key;
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -2,14 +2,14 @@
 // first start with mode 0600 so that only the service's user can read it.
 #pragma once
 
-#include <filesystem>
-
 #include "core/result.h"
 #include "crypto/random.h"
+
+#include <filesystem>
 
 namespace mossgate::vault {
 
 /** Reads the key file, or creates it (0600, never overwriting) when absent. */
 Result<Bytes> loadOrCreateKey(const std::filesystem::path& file, RandomSource& random);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

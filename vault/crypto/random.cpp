@@ -1,7 +1,6 @@
 #include "crypto/random.h"
 
 #include <openssl/rand.h>
-
 #include <stdexcept>
 
 namespace mossgate::vault {
@@ -25,4 +24,4 @@ std::string randomId(RandomSource& random) {
   return id;
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

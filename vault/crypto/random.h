@@ -12,7 +12,7 @@ namespace mossgate::vault {
 using Bytes = std::vector<std::uint8_t>;
 
 class RandomSource {
- public:
+public:
   virtual ~RandomSource() = default;
   /** `count` unpredictable bytes; throws only if the generator is broken. */
   virtual Bytes bytes(std::size_t count) = 0;
@@ -20,11 +20,11 @@ class RandomSource {
 
 /** OpenSSL's CSPRNG (RAND_bytes), seeded from the operating system. */
 class OsRandom final : public RandomSource {
- public:
+public:
   Bytes bytes(std::size_t count) override;
 };
 
 /** A new identifier: 16 random bytes as 32 lower-case hex digits. */
 std::string randomId(RandomSource& random);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

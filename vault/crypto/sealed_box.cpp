@@ -1,8 +1,7 @@
 #include "crypto/sealed_box.h"
 
-#include <openssl/evp.h>
-
 #include <memory>
+#include <openssl/evp.h>
 #include <stdexcept>
 
 namespace mossgate::vault {
@@ -15,7 +14,8 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 CipherContext newContext() {
   CipherContext ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) throw std::bad_alloc();
+  if (!ctx)
+    throw std::bad_alloc();
   return ctx;
 }
 
@@ -23,10 +23,11 @@ const unsigned char* bytesOf(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-}  // namespace
+} // namespace
 
 SealedBox::SealedBox(Bytes key, RandomSource& random) : key_(std::move(key)), random_(random) {
-  if (key_.size() != keySize) throw std::invalid_argument("the vault key must be 32 bytes");
+  if (key_.size() != keySize)
+    throw std::invalid_argument("the vault key must be 32 bytes");
 }
 
 Bytes SealedBox::seal(std::string_view plaintext, std::string_view associatedData) const {
@@ -43,12 +44,14 @@ Bytes SealedBox::seal(std::string_view plaintext, std::string_view associatedDat
       EVP_EncryptFinal_ex(ctx.get(), out.data() + nonceSize + length, &length) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize,
                           out.data() + nonceSize + plaintext.size()) == 1;
-  if (!sealed) throw std::runtime_error("AES-256-GCM encryption failed");
+  if (!sealed)
+    throw std::runtime_error("AES-256-GCM encryption failed");
   return out;
 }
 
 Result<std::string> SealedBox::open(const Bytes& sealed, std::string_view associatedData) const {
-  if (sealed.size() < nonceSize + tagSize) return fail("A stored secret is damaged.");
+  if (sealed.size() < nonceSize + tagSize)
+    return fail("A stored secret is damaged.");
   const std::size_t textSize = sealed.size() - nonceSize - tagSize;
   std::string plaintext(textSize, '\0');
   Bytes tag(sealed.end() - tagSize, sealed.end());
@@ -63,8 +66,9 @@ Result<std::string> SealedBox::open(const Bytes& sealed, std::string_view associ
                         static_cast<int>(textSize)) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) == 1 &&
       EVP_DecryptFinal_ex(ctx.get(), out + length, &length) == 1;
-  if (!opened) return fail("A stored secret is damaged.");
+  if (!opened)
+    return fail("A stored secret is damaged.");
   return plaintext;
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -4,16 +4,16 @@
 // the record id is bound in as associated data.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "core/result.h"
 #include "crypto/random.h"
+
+#include <string>
+#include <string_view>
 
 namespace mossgate::vault {
 
 class SealedBox {
- public:
+public:
   static constexpr std::size_t keySize = 32;
   static constexpr std::size_t nonceSize = 12;
   static constexpr std::size_t tagSize = 16;
@@ -24,11 +24,12 @@ class SealedBox {
   /** nonce || ciphertext || tag. */
   [[nodiscard]] Bytes seal(std::string_view plaintext, std::string_view associatedData) const;
   /** The plaintext, or an error when the value was altered or belongs elsewhere. */
-  [[nodiscard]] Result<std::string> open(const Bytes& sealed, std::string_view associatedData) const;
+  [[nodiscard]] Result<std::string> open(const Bytes& sealed,
+                                         std::string_view associatedData) const;
 
- private:
+private:
   Bytes key_;
   RandomSource& random_;
 };
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -17,7 +17,8 @@ bool CorsPolicy::allows(const std::string& origin) const {
 
 HeaderList CorsPolicy::answerHeaders(const std::string& origin) const {
   // Vary: the answer differs by Origin, so caches must not share it.
-  if (!allows(origin)) return {{"Vary", "Origin"}};
+  if (!allows(origin))
+    return {{"Vary", "Origin"}};
   return {{"Access-Control-Allow-Origin", origin}, {"Vary", "Origin"}};
 }
 
@@ -27,4 +28,4 @@ HeaderList CorsPolicy::preflightHeaders() {
           {"Access-Control-Max-Age", "600"}};
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

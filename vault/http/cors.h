@@ -12,7 +12,7 @@ namespace mossgate::vault {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 class CorsPolicy {
- public:
+public:
   explicit CorsPolicy(std::vector<std::string> allowedOrigins);
 
   /** The origins allowed when none are added: the host's and the UI dev server's. */
@@ -24,8 +24,8 @@ class CorsPolicy {
   /** Extra headers for the answer to a preflight from an allowed origin. */
   [[nodiscard]] static HeaderList preflightHeaders();
 
- private:
+private:
   std::vector<std::string> allowed_;
 };
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -1,11 +1,10 @@
 #include "http/http_server.h"
 
-#include <httplib.h>
+#include "service/body_fields.h"
 
 #include <functional>
+#include <httplib.h>
 #include <iostream>
-
-#include "service/body_fields.h"
 
 namespace mossgate::vault {
 namespace {
@@ -22,8 +21,8 @@ struct RequestParts {
 };
 
 enum class Gate {
-  SignedIn,  // any valid token, verified or not ("/auth/" requests)
-  Verified,  // a valid token of a user whose e-mail is verified
+  SignedIn, // any valid token, verified or not ("/auth/" requests)
+  Verified, // a valid token of a user whose e-mail is verified
 };
 
 struct Route {
@@ -68,7 +67,8 @@ const std::vector<Route>& routes() {
        [](VaultApi& a, P r) { return a.requestCredentials(r.caller, r.id); }},
       {"POST", "/api/accounts/([^/]+)/credential-requests/decision", Gate::Verified,
        [](VaultApi& a, P r) { return a.decideRequest(r.caller, r.id, r.body); }},
-      {"GET", "/api/events", Gate::Verified, [](VaultApi& a, P r) { return a.listEvents(r.caller); }},
+      {"GET", "/api/events", Gate::Verified,
+       [](VaultApi& a, P r) { return a.listEvents(r.caller); }},
   };
   return table;
 }
@@ -86,24 +86,22 @@ void writeFailure(httplib::Response& res, const Failure& failure) {
 /** The default failure of statuses that httplib itself produces. */
 Failure failureFor(int status) {
   switch (status) {
-    case 413:
-      return {413, "body-too-large", "The request is too large (at most 64 KiB)."};
-    case 404:
-      return {404, "not-found", "There is no such request."};
-    case 400:
-      return {400, "bad-request", "The request could not be read."};
-    default:
-      return {status, "failed", "Unable to complete this request."};
+  case 413:
+    return {413, "body-too-large", "The request is too large (at most 64 KiB)."};
+  case 404:
+    return {404, "not-found", "There is no such request."};
+  case 400:
+    return {400, "bad-request", "The request could not be read."};
+  default:
+    return {status, "failed", "Unable to complete this request."};
   }
 }
 
-}  // namespace
+} // namespace
 
 struct HttpServer::Impl {
   Impl(VaultApi& vaultApi, TokenGate& tokenGate, ServerSettings serverSettings)
-      : api(vaultApi),
-        gate(tokenGate),
-        settings(std::move(serverSettings)),
+      : api(vaultApi), gate(tokenGate), settings(std::move(serverSettings)),
         cors(settings.allowedOrigins) {}
 
   void install();
@@ -149,19 +147,25 @@ void HttpServer::Impl::serve(const Route& route, const httplib::Request& req,
   }
   writeJson(res, outcome.value().status, outcome.value().body);
   // A deleted user's token must not keep a cached "valid" verdict.
-  if (std::string(route.pattern) == "/api/auth/account") gate.forget(caller.token);
+  if (std::string(route.pattern) == "/api/auth/account")
+    gate.forget(caller.token);
 }
 
 void HttpServer::Impl::install() {
   server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
   server.set_payload_max_length(maxBodyBytes);
   server.set_keep_alive_max_count(1000);
+  // Headers and body leave in separate writes; without TCP_NODELAY the body
+  // waits for the client's delayed ACK (about 40 ms per answer).
+  server.set_tcp_nodelay(true);
 
   server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
+    if (req.method != "OPTIONS")
+      return httplib::Server::HandlerResponse::Unhandled;
     if (cors.allows(req.get_header_value("Origin"))) {
       res.status = 204;
-      for (const auto& [name, value] : CorsPolicy::preflightHeaders()) res.set_header(name, value);
+      for (const auto& [name, value] : CorsPolicy::preflightHeaders())
+        res.set_header(name, value);
     } else {
       writeFailure(res, {403, "origin-not-allowed", "This origin may not use the vault service."});
     }
@@ -173,7 +177,8 @@ void HttpServer::Impl::install() {
     }
   });
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) writeFailure(res, failureFor(res.status));
+    if (res.body.empty())
+      writeFailure(res, failureFor(res.status));
   });
   server.set_exception_handler(
       [](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
@@ -192,9 +197,12 @@ void HttpServer::Impl::install() {
       serve(route, req, res);
     };
     const std::string method = route.method;
-    if (method == "GET") server.Get(route.pattern, handler);
-    if (method == "POST") server.Post(route.pattern, handler);
-    if (method == "DELETE") server.Delete(route.pattern, handler);
+    if (method == "GET")
+      server.Get(route.pattern, handler);
+    if (method == "POST")
+      server.Post(route.pattern, handler);
+    if (method == "DELETE")
+      server.Delete(route.pattern, handler);
   }
 }
 
@@ -213,8 +221,12 @@ Status HttpServer::bind() {
   return {};
 }
 
-void HttpServer::run() { impl_->server.listen_after_bind(); }
+void HttpServer::run() {
+  impl_->server.listen_after_bind();
+}
 
-void HttpServer::stop() { impl_->server.stop(); }
+void HttpServer::stop() {
+  impl_->server.stop();
+}
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

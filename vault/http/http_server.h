@@ -3,14 +3,14 @@
 // server (it is a heavy header).
 #pragma once
 
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "core/result.h"
 #include "http/cors.h"
 #include "identity/token_gate.h"
 #include "service/vault_api.h"
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace mossgate::vault {
 
@@ -21,7 +21,7 @@ struct ServerSettings {
 };
 
 class HttpServer {
- public:
+public:
   HttpServer(VaultApi& api, TokenGate& gate, ServerSettings settings);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -33,9 +33,9 @@ class HttpServer {
   void run();
   void stop();
 
- private:
+private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -1,10 +1,9 @@
 #include "identity/firebase_identity.h"
 
-#include <httplib.h>
-
-#include <nlohmann/json.hpp>
-
 #include "core/text.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 namespace mossgate::vault {
 namespace {
@@ -32,11 +31,14 @@ Result<Answer, IdentityProblem> post(const FirebaseEndpoint& endpoint, const std
 
 /** The provider's error name ("INVALID_ID_TOKEN", "USER_NOT_FOUND : …"). */
 std::string errorName(const nlohmann::json& body) {
-  if (!body.is_object()) return {};
+  if (!body.is_object())
+    return {};
   const auto error = body.find("error");
-  if (error == body.end() || !error->is_object()) return {};
+  if (error == body.end() || !error->is_object())
+    return {};
   const auto message = error->find("message");
-  if (message == error->end() || !message->is_string()) return {};
+  if (message == error->end() || !message->is_string())
+    return {};
   const auto text = message->get<std::string>();
   return text.substr(0, text.find(' '));
 }
@@ -53,22 +55,26 @@ IdentityProblem problemOf(const Answer& answer) {
   }
   // 4xx answers are about the request, which carries nothing but the token:
   // the provider refuses the token (invalid, expired, user gone or disabled).
-  if (answer.status >= 400 && answer.status < 500) return {IdentityProblem::Kind::TokenRefused, name};
+  if (answer.status >= 400 && answer.status < 500)
+    return {IdentityProblem::Kind::TokenRefused, name};
   return {IdentityProblem::Kind::Unavailable,
           "identity provider answered " + std::to_string(answer.status) + " " + name};
 }
 
-}  // namespace
+} // namespace
 
 FirebaseEndpoint firebaseEndpoint(const std::string& emulatorOrigin, const std::string& apiKey) {
-  if (emulatorOrigin.empty()) return {"https://identitytoolkit.googleapis.com", "", apiKey};
+  if (emulatorOrigin.empty())
+    return {"https://identitytoolkit.googleapis.com", "", apiKey};
   return {emulatorOrigin, "/identitytoolkit.googleapis.com", apiKey.empty() ? "emulator" : apiKey};
 }
 
 Result<IdentityUser, IdentityProblem> FirebaseIdentity::lookup(const std::string& idToken) {
   auto answer = post(endpoint_, "accounts:lookup", {{"idToken", idToken}});
-  if (!answer) return fail(answer.error());
-  if (answer.value().status != 200) return fail(problemOf(answer.value()));
+  if (!answer)
+    return fail(answer.error());
+  if (answer.value().status != 200)
+    return fail(problemOf(answer.value()));
 
   const auto& body = answer.value().body;
   const auto users = body.is_object() ? body.find("users") : body.end();
@@ -81,7 +87,8 @@ Result<IdentityUser, IdentityProblem> FirebaseIdentity::lookup(const std::string
   }
   const auto localId = user.find("localId");
   if (localId == user.end() || !localId->is_string()) {
-    return fail(IdentityProblem{IdentityProblem::Kind::Unavailable, "lookup answer without localId"});
+    return fail(
+        IdentityProblem{IdentityProblem::Kind::Unavailable, "lookup answer without localId"});
   }
   const auto email = user.find("email");
   return IdentityUser{localId->get<std::string>(),
@@ -93,9 +100,11 @@ Result<IdentityUser, IdentityProblem> FirebaseIdentity::lookup(const std::string
 
 Result<void, IdentityProblem> FirebaseIdentity::deleteUser(const std::string& idToken) {
   auto answer = post(endpoint_, "accounts:delete", {{"idToken", idToken}});
-  if (!answer) return fail(answer.error());
-  if (answer.value().status != 200) return fail(problemOf(answer.value()));
+  if (!answer)
+    return fail(answer.error());
+  if (answer.value().status != 200)
+    return fail(problemOf(answer.value()));
   return {};
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -2,15 +2,15 @@
 // Authentication emulator speaks the same paths under its own origin.
 #pragma once
 
-#include <string>
-
 #include "identity/identity_provider.h"
+
+#include <string>
 
 namespace mossgate::vault {
 
 struct FirebaseEndpoint {
-  std::string origin;      // "https://identitytoolkit.googleapis.com" or the emulator's origin
-  std::string pathPrefix;  // "" for Google, "/identitytoolkit.googleapis.com" for the emulator
+  std::string origin;     // "https://identitytoolkit.googleapis.com" or the emulator's origin
+  std::string pathPrefix; // "" for Google, "/identitytoolkit.googleapis.com" for the emulator
   std::string apiKey;
 };
 
@@ -18,14 +18,14 @@ struct FirebaseEndpoint {
 FirebaseEndpoint firebaseEndpoint(const std::string& emulatorOrigin, const std::string& apiKey);
 
 class FirebaseIdentity final : public IdentityProvider {
- public:
+public:
   explicit FirebaseIdentity(FirebaseEndpoint endpoint) : endpoint_(std::move(endpoint)) {}
 
   Result<IdentityUser, IdentityProblem> lookup(const std::string& idToken) override;
   Result<void, IdentityProblem> deleteUser(const std::string& idToken) override;
 
- private:
+private:
   FirebaseEndpoint endpoint_;
 };
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

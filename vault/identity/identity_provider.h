@@ -3,30 +3,30 @@
 // implements it over REST.
 #pragma once
 
-#include <string>
-
 #include "core/result.h"
+
+#include <string>
 
 namespace mossgate::vault {
 
 struct IdentityUser {
   std::string uid;
-  std::string email;  // lower-cased
+  std::string email; // lower-cased
   bool emailVerified = false;
 };
 
 struct IdentityProblem {
   enum class Kind {
-    TokenRefused,         // the provider does not accept the token: 401
-    RecentLoginRequired,  // deletion needs a fresh sign-in
-    Unavailable,          // no answer, or one we cannot read
+    TokenRefused,        // the provider does not accept the token: 401
+    RecentLoginRequired, // deletion needs a fresh sign-in
+    Unavailable,         // no answer, or one we cannot read
   };
   Kind kind = Kind::Unavailable;
-  std::string detail;  // the provider's error name, for the log; never the token
+  std::string detail; // the provider's error name, for the log; never the token
 };
 
 class IdentityProvider {
- public:
+public:
   virtual ~IdentityProvider() = default;
   /** The token's user as the provider knows it now. */
   virtual Result<IdentityUser, IdentityProblem> lookup(const std::string& idToken) = 0;
@@ -34,4 +34,4 @@ class IdentityProvider {
   virtual Result<void, IdentityProblem> deleteUser(const std::string& idToken) = 0;
 };
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

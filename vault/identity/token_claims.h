@@ -4,16 +4,16 @@
 // accounts:lookup remains the authority on whether the token is genuine.
 #pragma once
 
+#include "core/result.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "core/result.h"
-
 namespace mossgate::vault {
 
 struct TokenClaims {
-  std::string algorithm;  // the header's alg
+  std::string algorithm; // the header's alg
   std::string audience;
   std::string subject;
   std::int64_t expiresAtMs = 0;
@@ -22,4 +22,4 @@ struct TokenClaims {
 /** Decodes a JWT's header and payload (no signature check). */
 Result<TokenClaims> readTokenClaims(std::string_view token);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

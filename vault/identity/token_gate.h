@@ -5,25 +5,25 @@
 // without a provider round trip on every request.
 #pragma once
 
+#include "core/clock.h"
+#include "identity/identity_provider.h"
+
 #include <cstddef>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "core/clock.h"
-#include "identity/identity_provider.h"
-
 namespace mossgate::vault {
 
 struct TokenGateSettings {
   std::string projectId;
-  bool acceptUnsignedTokens = false;  // the emulator's tokens (alg "none")
-  int cacheSeconds = 30;              // 0: ask the provider every time
+  bool acceptUnsignedTokens = false; // the emulator's tokens (alg "none")
+  int cacheSeconds = 30;             // 0: ask the provider every time
 };
 
 class TokenGate {
- public:
+public:
   TokenGate(IdentityProvider& provider, const Clock& clock, TokenGateSettings settings);
 
   /** The user of an "Authorization" header value ("Bearer <token>"). */
@@ -31,7 +31,7 @@ class TokenGate {
   /** Forgets a token's cached verdict (after its user was deleted). */
   void forget(const std::string& token);
 
- private:
+private:
   struct Verdict {
     Result<IdentityUser, IdentityProblem> outcome;
     std::int64_t validUntilMs;
@@ -48,4 +48,4 @@ class TokenGate {
   std::unordered_map<std::string, Verdict> cache_;
 };
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

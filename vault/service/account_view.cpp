@@ -5,9 +5,11 @@
 namespace mossgate::vault {
 
 Role roleOf(const Account& account, const Caller& caller) {
-  if (account.ownerUid == caller.uid) return Role::Owner;
+  if (account.ownerUid == caller.uid)
+    return Role::Owner;
   const auto grant = std::ranges::find(account.grants, caller.email, &Grant::email);
-  if (grant == account.grants.end()) return Role::Stranger;
+  if (grant == account.grants.end())
+    return Role::Stranger;
   return grant->access == Access::Both ? Role::BothMember : Role::TokensMember;
 }
 
@@ -33,7 +35,8 @@ nlohmann::json accountView(const Account& account, const Caller& caller,
     auto credentialMembers = nlohmann::json::array();
     for (const Grant& grant : account.grants) {
       view["members"].push_back(grant.email);
-      if (grant.access == Access::Both) credentialMembers.push_back(grant.email);
+      if (grant.access == Access::Both)
+        credentialMembers.push_back(grant.email);
     }
     view["credentialMembers"] = credentialMembers;
     view["credentialRequests"] = account.credentialRequests;
@@ -45,4 +48,4 @@ nlohmann::json accountView(const Account& account, const Caller& caller,
   return view;
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

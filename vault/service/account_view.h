@@ -3,13 +3,12 @@
 // No view ever carries the setup key.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
-#include <optional>
-
 #include "service/caller.h"
 #include "store/records.h"
 #include "totp/totp.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
 
 namespace mossgate::vault {
 
@@ -21,4 +20,4 @@ Role roleOf(const Account& account, const Caller& caller);
 nlohmann::json accountView(const Account& account, const Caller& caller,
                            const std::optional<std::optional<TotpCode>>& code);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -1,12 +1,12 @@
 // GET/POST "/accounts", GET "/accounts/{id}/code", DELETE "/accounts/{id}",
 // POST "/accounts/{id}/copied".
-#include <cstdint>
-
 #include "service/account_view.h"
 #include "service/body_fields.h"
 #include "service/sealing.h"
 #include "service/vault_api.h"
 #include "totp/setup_key.h"
+
+#include <cstdint>
 
 namespace mossgate::vault {
 namespace {
@@ -15,7 +15,8 @@ constexpr FieldRule nameRule{"name", "invalid-name",
                              "Enter the service or platform name (up to 60 characters)."};
 constexpr FieldRule loginRule{"login", "invalid-login",
                               "Enter a username, email, or account label (up to 255 characters)."};
-constexpr FieldRule secretRule{"secret", "invalid-secret", "Enter a Base32 authenticator setup key."};
+constexpr FieldRule secretRule{"secret", "invalid-secret",
+                               "Enter a Base32 authenticator setup key."};
 constexpr const char* codeSettingsMessage =
     "This setup uses unsupported code settings. Mossgate supports SHA-1, 6-digit codes that "
     "refresh every 30 seconds.";
@@ -32,13 +33,15 @@ bool supportedCodeSettings(const nlohmann::json& body) {
          is("period", [](const nlohmann::json& v) { return v.is_number() && v == 30; });
 }
 
-}  // namespace
+} // namespace
 
 Outcome VaultApi::listAccounts(const Caller& caller, bool includeCodes) {
   auto transaction = store_.begin(VaultStore::Mode::Read);
-  if (!transaction) return storageFailure(transaction.error());
+  if (!transaction)
+    return storageFailure(transaction.error());
   auto accounts = transaction.value()->accountsVisibleTo(caller.uid, caller.email);
-  if (!accounts) return storageFailure(accounts.error());
+  if (!accounts)
+    return storageFailure(accounts.error());
   Reply reply{200, nlohmann::json::array()};
   for (const Account& account : accounts.value()) {
     reply.body.push_back(accountView(
@@ -50,7 +53,8 @@ Outcome VaultApi::listAccounts(const Caller& caller, bool includeCodes) {
 
 Outcome VaultApi::accountCode(const Caller& caller, const std::string& id) {
   auto reached = reach(caller, id, Need::See, VaultStore::Mode::Read);
-  if (!reached) return fail(reached.error());
+  if (!reached)
+    return fail(reached.error());
   const auto code = codeOf(reached.value().account);
   if (!code) {
     return fail(Failure{500, "code-unavailable", "The code of this account is unavailable."});
@@ -60,15 +64,21 @@ Outcome VaultApi::accountCode(const Caller& caller, const std::string& id) {
 
 Outcome VaultApi::addAccount(const Caller& caller, const nlohmann::json& body) {
   auto name = textField(body, nameRule, 60, true);
-  if (!name) return fail(name.error());
-  if (name.value().empty()) return badInput(nameRule.code, nameRule.message);
+  if (!name)
+    return fail(name.error());
+  if (name.value().empty())
+    return badInput(nameRule.code, nameRule.message);
   auto login = textField(body, loginRule, 255, true);
-  if (!login) return fail(login.error());
-  if (login.value().empty()) return badInput(loginRule.code, loginRule.message);
+  if (!login)
+    return fail(login.error());
+  if (login.value().empty())
+    return badInput(loginRule.code, loginRule.message);
   auto written = textField(body, secretRule, SIZE_MAX, false);
-  if (!written) return fail(written.error());
+  if (!written)
+    return fail(written.error());
   auto secret = normalizeSetupKey(written.value());
-  if (!secret) return badInput(secretRule.code, secret.error().message);
+  if (!secret)
+    return badInput(secretRule.code, secret.error().message);
 
   std::string category = "Work";
   if (const auto given = body.find("category"); given != body.end()) {
@@ -77,7 +87,8 @@ Outcome VaultApi::addAccount(const Caller& caller, const nlohmann::json& body) {
     }
     category = given->get<std::string>();
   }
-  if (!supportedCodeSettings(body)) return badInput("unsupported-code-settings", codeSettingsMessage);
+  if (!supportedCodeSettings(body))
+    return badInput("unsupported-code-settings", codeSettingsMessage);
 
   Account account;
   account.id = randomId(random_);
@@ -90,28 +101,33 @@ Outcome VaultApi::addAccount(const Caller& caller, const nlohmann::json& body) {
   account.created = clock_.nowMs();
 
   auto transaction = store_.begin(VaultStore::Mode::Write);
-  if (!transaction) return storageFailure(transaction.error());
+  if (!transaction)
+    return storageFailure(transaction.error());
   if (auto done = transaction.value()->insertAccount(account); !done) {
     return storageFailure(done.error());
   }
   auto committed = commitWithEvent(*transaction.value(), caller, account, "Added the account");
-  if (!committed) return committed;
+  if (!committed)
+    return committed;
   return Reply{201, accountView(account, caller, std::nullopt)};
 }
 
 Outcome VaultApi::removeAccount(const Caller& caller, const std::string& id) {
   auto reached = reach(caller, id, Need::Own, VaultStore::Mode::Write);
-  if (!reached) return fail(reached.error());
+  if (!reached)
+    return fail(reached.error());
   auto& [transaction, account] = reached.value();
-  if (auto done = transaction->deleteAccount(id); !done) return storageFailure(done.error());
+  if (auto done = transaction->deleteAccount(id); !done)
+    return storageFailure(done.error());
   return commitWithEvent(*transaction, caller, account, "Removed the account");
 }
 
 Outcome VaultApi::recordCopy(const Caller& caller, const std::string& id) {
   auto reached = reach(caller, id, Need::See, VaultStore::Mode::Write);
-  if (!reached) return fail(reached.error());
+  if (!reached)
+    return fail(reached.error());
   return commitWithEvent(*reached.value().transaction, caller, reached.value().account,
                          "Copied a code");
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -3,12 +3,11 @@
 // field is a 400 with the field's own message and code.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "service/outcome.h"
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
-
-#include "service/outcome.h"
 
 namespace mossgate::vault {
 
@@ -28,4 +27,4 @@ Result<std::string, Failure> textField(const nlohmann::json& body, const FieldRu
 /** A trimmed, lower-cased e-mail address of at most 254 units. */
 Result<std::string, Failure> emailField(const nlohmann::json& body);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

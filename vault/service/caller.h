@@ -7,9 +7,9 @@ namespace mossgate::vault {
 
 struct Caller {
   std::string uid;
-  std::string email;  // lower-cased
+  std::string email; // lower-cased
   bool emailVerified = false;
-  std::string token;  // kept only to delete the sign-in; never logged or stored
+  std::string token; // kept only to delete the sign-in; never logged or stored
 };
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

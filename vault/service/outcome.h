@@ -2,11 +2,10 @@
 // failure with the status, a machine code and a message for the user.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
-#include <string>
-
 #include "core/result.h"
+
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace mossgate::vault {
 
@@ -35,4 +34,4 @@ inline Unexpected<Failure> forbidden(std::string code, std::string message) {
 /** Storage failures: the detail goes to the log, the user gets a plain message. */
 Unexpected<Failure> storageFailure(const Error& error);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -6,18 +6,20 @@ namespace {
 
 constexpr std::size_t visibleEvents = 60;
 
-}  // namespace
+} // namespace
 
 Outcome VaultApi::profile(const Caller& caller) const {
-  return Reply{200,
-               {{"uid", caller.uid}, {"email", caller.email}, {"emailVerified", caller.emailVerified}}};
+  return Reply{
+      200, {{"uid", caller.uid}, {"email", caller.email}, {"emailVerified", caller.emailVerified}}};
 }
 
 Outcome VaultApi::listEvents(const Caller& caller) {
   auto transaction = store_.begin(VaultStore::Mode::Read);
-  if (!transaction) return storageFailure(transaction.error());
+  if (!transaction)
+    return storageFailure(transaction.error());
   auto events = transaction.value()->eventsVisibleTo(caller.uid, visibleEvents);
-  if (!events) return storageFailure(events.error());
+  if (!events)
+    return storageFailure(events.error());
   Reply reply{200, nlohmann::json::array()};
   for (const Event& event : events.value()) {
     reply.body.push_back({{"id", event.id},
@@ -31,7 +33,8 @@ Outcome VaultApi::listEvents(const Caller& caller) {
 
 Outcome VaultApi::deleteUser(const Caller& caller) {
   auto transaction = store_.begin(VaultStore::Mode::Write);
-  if (!transaction) return storageFailure(transaction.error());
+  if (!transaction)
+    return storageFailure(transaction.error());
   if (auto done = transaction.value()->deleteUser(caller.uid, caller.email); !done) {
     return storageFailure(done.error());
   }
@@ -39,12 +42,12 @@ Outcome VaultApi::deleteUser(const Caller& caller) {
   // (for example because the sign-in is too old), the vault data stays.
   if (auto deleted = identity_.deleteUser(caller.token); !deleted) {
     switch (deleted.error().kind) {
-      case IdentityProblem::Kind::RecentLoginRequired:
-        return forbidden("recent-login-required", "Sign in again, then retry this action.");
-      case IdentityProblem::Kind::TokenRefused:
-        return fail(Failure{401, "unauthenticated", "Sign in again to continue."});
-      case IdentityProblem::Kind::Unavailable:
-        break;
+    case IdentityProblem::Kind::RecentLoginRequired:
+      return forbidden("recent-login-required", "Sign in again, then retry this action.");
+    case IdentityProblem::Kind::TokenRefused:
+      return fail(Failure{401, "unauthenticated", "Sign in again to continue."});
+    case IdentityProblem::Kind::Unavailable:
+      break;
     }
     return fail(Failure{503, "identity-unavailable",
                         "The sign-in service is unavailable. Try again later."});
@@ -52,4 +55,4 @@ Outcome VaultApi::deleteUser(const Caller& caller) {
   return commit(*transaction.value());
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -7,9 +7,11 @@
 
 namespace mossgate::vault {
 
-inline std::string setupKeyLabel(const std::string& accountId) { return "setup-key:" + accountId; }
+inline std::string setupKeyLabel(const std::string& accountId) {
+  return "setup-key:" + accountId;
+}
 inline std::string credentialsLabel(const std::string& accountId) {
   return "credentials:" + accountId;
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -1,10 +1,10 @@
 // POST/DELETE "/accounts/{id}/grants", POST "/accounts/{id}/credential-requests"
 // and ".../decision": who may see an account, and who may read its login details.
-#include <algorithm>
-
 #include "service/account_view.h"
 #include "service/body_fields.h"
 #include "service/vault_api.h"
+
+#include <algorithm>
 
 namespace mossgate::vault {
 namespace {
@@ -17,16 +17,18 @@ bool hasRequest(const Account& account, const std::string& email) {
   return std::ranges::find(account.credentialRequests, email) != account.credentialRequests.end();
 }
 
-}  // namespace
+} // namespace
 
 Outcome VaultApi::grantAccess(const Caller& caller, const std::string& id,
                               const nlohmann::json& body) {
   auto reached = reach(caller, id, Need::Own, VaultStore::Mode::Write);
-  if (!reached) return fail(reached.error());
+  if (!reached)
+    return fail(reached.error());
   auto& [transaction, account] = reached.value();
 
   auto email = emailField(body);
-  if (!email) return fail(email.error());
+  if (!email)
+    return fail(email.error());
   const auto access = body.find("access");
   if (access == body.end() || (*access != "tokens" && *access != "both")) {
     return badInput("invalid-access", "Choose the access level tokens or both.");
@@ -59,21 +61,26 @@ Outcome VaultApi::grantAccess(const Caller& caller, const std::string& id,
 Outcome VaultApi::revokeAccess(const Caller& caller, const std::string& id,
                                const nlohmann::json& body) {
   auto reached = reach(caller, id, Need::Own, VaultStore::Mode::Write);
-  if (!reached) return fail(reached.error());
+  if (!reached)
+    return fail(reached.error());
   auto& [transaction, account] = reached.value();
   auto email = emailField(body);
-  if (!email) return fail(email.error());
+  if (!email)
+    return fail(email.error());
 
   auto removed = transaction->removeGrant(id, email.value());
-  if (!removed) return storageFailure(removed.error());
+  if (!removed)
+    return storageFailure(removed.error());
   // Revoking someone who has no access changes nothing and is not an event.
-  if (!removed.value()) return Reply{};
+  if (!removed.value())
+    return Reply{};
   return commitWithEvent(*transaction, caller, account, "Revoked all access for " + email.value());
 }
 
 Outcome VaultApi::requestCredentials(const Caller& caller, const std::string& id) {
   auto reached = reach(caller, id, Need::See, VaultStore::Mode::Write);
-  if (!reached) return fail(reached.error());
+  if (!reached)
+    return fail(reached.error());
   auto& [transaction, account] = reached.value();
   const Role role = roleOf(account, caller);
   if (role == Role::Owner) {
@@ -82,7 +89,8 @@ Outcome VaultApi::requestCredentials(const Caller& caller, const std::string& id
   if (role == Role::BothMember) {
     return conflict("already-allowed", "You can already view these credentials.");
   }
-  if (hasRequest(account, caller.email)) return Reply{};
+  if (hasRequest(account, caller.email))
+    return Reply{};
   if (auto done = transaction->addCredentialRequest(id, caller.email, clock_.nowMs()); !done) {
     return storageFailure(done.error());
   }
@@ -92,10 +100,12 @@ Outcome VaultApi::requestCredentials(const Caller& caller, const std::string& id
 Outcome VaultApi::decideRequest(const Caller& caller, const std::string& id,
                                 const nlohmann::json& body) {
   auto reached = reach(caller, id, Need::Own, VaultStore::Mode::Write);
-  if (!reached) return fail(reached.error());
+  if (!reached)
+    return fail(reached.error());
   auto& [transaction, account] = reached.value();
   auto email = emailField(body);
-  if (!email) return fail(email.error());
+  if (!email)
+    return fail(email.error());
   const auto approve = body.find("approve");
   if (approve == body.end() || !approve->is_boolean()) {
     return badInput("invalid-approve", "Send approve as true or false.");
@@ -123,4 +133,4 @@ Outcome VaultApi::decideRequest(const Caller& caller, const std::string& id,
                          "Declined the credential request of " + email.value());
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -1,16 +1,17 @@
 #include "service/vault_api.h"
 
-#include <iostream>
-
 #include "service/account_view.h"
 #include "service/sealing.h"
 #include "totp/base32.h"
+
+#include <iostream>
 
 namespace mossgate::vault {
 
 Unexpected<Failure> storageFailure(const Error& error) {
   std::cerr << "storage error: " << error.message << '\n';
-  return fail(Failure{500, "storage-error", "The vault could not complete this request. Try again."});
+  return fail(
+      Failure{500, "storage-error", "The vault could not complete this request. Try again."});
 }
 
 VaultApi::VaultApi(VaultStore& store, const SealedBox& box, const Clock& clock,
@@ -20,9 +21,11 @@ VaultApi::VaultApi(VaultStore& store, const SealedBox& box, const Clock& clock,
 Result<VaultApi::Reached, Failure> VaultApi::reach(const Caller& caller, const std::string& id,
                                                    Need need, VaultStore::Mode mode) {
   auto transaction = store_.begin(mode);
-  if (!transaction) return storageFailure(transaction.error());
+  if (!transaction)
+    return storageFailure(transaction.error());
   auto found = transaction.value()->findAccount(id);
-  if (!found) return storageFailure(found.error());
+  if (!found)
+    return storageFailure(found.error());
   // An account the caller may not see is answered exactly like a missing one.
   if (!found.value() || roleOf(*found.value(), caller) == Role::Stranger) {
     return fail(Failure{404, "account-not-found",
@@ -36,15 +39,17 @@ Result<VaultApi::Reached, Failure> VaultApi::reach(const Caller& caller, const s
 }
 
 Outcome VaultApi::commit(VaultTransaction& transaction) {
-  if (auto done = transaction.commit(); !done) return storageFailure(done.error());
+  if (auto done = transaction.commit(); !done)
+    return storageFailure(done.error());
   return Reply{};
 }
 
 Outcome VaultApi::commitWithEvent(VaultTransaction& transaction, const Caller& caller,
                                   const Account& account, const std::string& action) {
-  const Event event{randomId(random_), account.ownerUid, caller.uid,   caller.email,
+  const Event event{randomId(random_), account.ownerUid, caller.uid,    caller.email,
                     account.name,      action,           clock_.nowMs()};
-  if (auto done = transaction.appendEvent(event); !done) return storageFailure(done.error());
+  if (auto done = transaction.appendEvent(event); !done)
+    return storageFailure(done.error());
   return commit(transaction);
 }
 
@@ -55,8 +60,9 @@ std::optional<TotpCode> VaultApi::codeOf(const Account& account) const {
     return std::nullopt;
   }
   const auto bytes = decodeBase32(key.value());
-  if (!bytes) return std::nullopt;
+  if (!bytes)
+    return std::nullopt;
   return totpAt(*bytes, clock_.nowMs());
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -3,11 +3,6 @@
 // exactly one storage transaction, and yields an Outcome.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
-#include <optional>
-#include <string>
-
 #include "core/clock.h"
 #include "crypto/sealed_box.h"
 #include "identity/identity_provider.h"
@@ -16,10 +11,14 @@
 #include "store/vault_store.h"
 #include "totp/totp.h"
 
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 namespace mossgate::vault {
 
 class VaultApi {
- public:
+public:
   VaultApi(VaultStore& store, const SealedBox& box, const Clock& clock, RandomSource& random,
            IdentityProvider& identity);
 
@@ -48,7 +47,7 @@ class VaultApi {
   // "/events"
   Outcome listEvents(const Caller& caller);
 
- private:
+private:
   enum class Need { See, Own };
   struct Reached {
     std::unique_ptr<VaultTransaction> transaction;
@@ -71,4 +70,4 @@ class VaultApi {
   IdentityProvider& identity_;
 };
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -5,20 +5,20 @@
 // classes.
 #pragma once
 
+#include "core/result.h"
+#include "store/records.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/result.h"
-#include "store/records.h"
-
 namespace mossgate::vault {
 
 /** One unit of work. Destroying it without commit() rolls everything back. */
 class VaultTransaction {
- public:
+public:
   VaultTransaction() = default;
   VaultTransaction(const VaultTransaction&) = delete;
   VaultTransaction& operator=(const VaultTransaction&) = delete;
@@ -59,7 +59,7 @@ class VaultTransaction {
 };
 
 class VaultStore {
- public:
+public:
   enum class Mode { Read, Write };
 
   VaultStore() = default;
@@ -71,4 +71,4 @@ class VaultStore {
   virtual Result<std::unique_ptr<VaultTransaction>> begin(Mode mode) = 0;
 };
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -3,8 +3,10 @@
 namespace mossgate::vault {
 
 std::optional<unsigned> base32Value(char32_t c) {
-  if (c >= U'A' && c <= U'Z') return static_cast<unsigned>(c - U'A');
-  if (c >= U'2' && c <= U'7') return static_cast<unsigned>(c - U'2' + 26);
+  if (c >= U'A' && c <= U'Z')
+    return static_cast<unsigned>(c - U'A');
+  if (c >= U'2' && c <= U'7')
+    return static_cast<unsigned>(c - U'2' + 26);
   return std::nullopt;
 }
 
@@ -14,7 +16,8 @@ std::optional<Bytes> decodeBase32(std::string_view key) {
   unsigned bits = 0;
   for (const char c : key) {
     const auto value = base32Value(static_cast<unsigned char>(c));
-    if (!value) return std::nullopt;
+    if (!value)
+      return std::nullopt;
     buffer = ((buffer << 5U) | *value) & 0xFFFFU;
     bits += 5;
     if (bits >= 8) {
@@ -25,4 +28,4 @@ std::optional<Bytes> decodeBase32(std::string_view key) {
   return out;
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -2,10 +2,10 @@
 // service receives setup keys and never hands them back.
 #pragma once
 
+#include "crypto/random.h"
+
 #include <optional>
 #include <string_view>
-
-#include "crypto/random.h"
 
 namespace mossgate::vault {
 
@@ -15,4 +15,4 @@ std::optional<unsigned> base32Value(char32_t c);
 /** Bytes of an unpadded upper-case key; leftover bits are dropped. None if a letter is invalid. */
 std::optional<Bytes> decodeBase32(std::string_view key);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

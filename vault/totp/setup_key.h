@@ -4,14 +4,14 @@
 // 16 to 128 letters).
 #pragma once
 
+#include "core/result.h"
+
 #include <string>
 #include <string_view>
-
-#include "core/result.h"
 
 namespace mossgate::vault {
 
 /** The canonical key, or an error whose message the client shows unchanged. */
 Result<std::string> normalizeSetupKey(std::string_view written);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

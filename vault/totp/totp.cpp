@@ -1,9 +1,8 @@
 #include "totp/totp.h"
 
+#include <array>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-
-#include <array>
 #include <stdexcept>
 
 namespace mossgate::vault {
@@ -24,7 +23,8 @@ std::string hotp(const Bytes& key, std::uint64_t counter, int digits) {
   const std::uint32_t binary = ((mac.at(offset) & 0x7FU) << 24U) | (mac.at(offset + 1) << 16U) |
                                (mac.at(offset + 2) << 8U) | mac.at(offset + 3);
   std::uint32_t modulus = 1;
-  for (int i = 0; i < digits; ++i) modulus *= 10;
+  for (int i = 0; i < digits; ++i)
+    modulus *= 10;
   std::string code = std::to_string(binary % modulus);
   return std::string(static_cast<std::size_t>(digits) - code.size(), '0') + code;
 }
@@ -35,4 +35,4 @@ TotpCode totpAt(const Bytes& key, std::int64_t unixMs) {
   return {hotp(key, static_cast<std::uint64_t>(step), 6), (step + 1) * stepMs};
 }
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

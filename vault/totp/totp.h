@@ -3,16 +3,16 @@
 // settings the vault supports.
 #pragma once
 
+#include "crypto/random.h"
+
 #include <cstdint>
 #include <string>
-
-#include "crypto/random.h"
 
 namespace mossgate::vault {
 
 struct TotpCode {
-  std::string code;        // six digits, leading zeros kept
-  std::int64_t expiresAt;  // end of the current 30-second window, ms since the epoch
+  std::string code;       // six digits, leading zeros kept
+  std::int64_t expiresAt; // end of the current 30-second window, ms since the epoch
 };
 
 /** The code valid at `unixMs` for the decoded key. */
@@ -21,4 +21,4 @@ TotpCode totpAt(const Bytes& key, std::int64_t unixMs);
 /** The RFC 4226 value truncated to `digits` digits for one counter. */
 std::string hotp(const Bytes& key, std::uint64_t counter, int digits);
 
-}  // namespace mossgate::vault
+} // namespace mossgate::vault

@@ -27,27 +27,32 @@ Statement& Statement::bind(int position, const Bytes& blob) {
 }
 
 Result<bool> Statement::next() {
-  if (!prepared_) return fail(db_.lastError());
+  if (!prepared_)
+    return fail(db_.lastError());
   const int code = sqlite3_step(statement_.get());
-  if (code == SQLITE_ROW) return true;
-  if (code == SQLITE_DONE) return false;
+  if (code == SQLITE_ROW)
+    return true;
+  if (code == SQLITE_DONE)
+    return false;
   return fail(db_.lastError());
 }
 
 Status Statement::run() {
   for (;;) {
     auto row = next();
-    if (!row) return fail(row.error());
-    if (!row.value()) return {};
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return {};
   }
 }
 
 std::string Statement::text(int column) const {
   const auto* data = sqlite3_column_text(statement_.get(), column);
   const int size = sqlite3_column_bytes(statement_.get(), column);
-  return data == nullptr ? std::string()
-                         : std::string(reinterpret_cast<const char*>(data),
-                                       static_cast<std::size_t>(size));
+  return data == nullptr
+             ? std::string()
+             : std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
 std::int64_t Statement::number(int column) const {
@@ -55,24 +60,27 @@ std::int64_t Statement::number(int column) const {
 }
 
 Bytes Statement::blob(int column) const {
-  const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_.get(), column));
+  const auto* data =
+      static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_.get(), column));
   const int size = sqlite3_column_bytes(statement_.get(), column);
   return data == nullptr ? Bytes() : Bytes(data, data + size);
 }
 
 Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
-  const int code = sqlite3_open_v2(file.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+  const int code =
+      sqlite3_open_v2(file.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<Database> db(new Database(raw));
-  if (code != SQLITE_OK) return fail("Cannot open " + file.string() + ": " + db->lastError());
+  if (code != SQLITE_OK)
+    return fail("Cannot open " + file.string() + ": " + db->lastError());
   sqlite3_busy_timeout(raw, 10'000);
   // WAL lets readers run beside the one writer; synchronous=FULL makes every
   // acknowledged commit durable, also across a power cut.
-  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                             "PRAGMA foreign_keys=ON"}) {
-    if (auto done = db->execute(pragma); !done) return fail(done.error());
+  for (const char* pragma :
+       {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+    if (auto done = db->execute(pragma); !done)
+      return fail(done.error());
   }
   return db;
 }
@@ -95,14 +103,17 @@ Transaction::Transaction(Database& db, bool write)
     : db_(db), started_(db.execute(write ? "BEGIN IMMEDIATE" : "BEGIN")) {}
 
 Transaction::~Transaction() {
-  if (started_ && !done_) (void)db_.execute("ROLLBACK");
+  if (started_ && !done_)
+    (void)db_.execute("ROLLBACK");
 }
 
 Status Transaction::commit() {
-  if (!started_) return started_;
+  if (!started_)
+    return started_;
   auto committed = db_.execute("COMMIT");
-  if (committed) done_ = true;
+  if (committed)
+    done_ = true;
   return committed;
 }
 
-}  // namespace mossgate::vault::sqlite
+} // namespace mossgate::vault::sqlite

@@ -2,17 +2,16 @@
 // bound parameters: no outside text ever becomes part of SQL.
 #pragma once
 
-#include <sqlite3.h>
+#include "core/result.h"
+#include "crypto/random.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 #include <string>
 #include <string_view>
-
-#include "core/result.h"
-#include "crypto/random.h"
 
 namespace mossgate::vault::sqlite {
 
@@ -27,7 +26,7 @@ class Database;
 
 /** One prepared statement; bind with 1-based positions, then step. */
 class Statement {
- public:
+public:
   Statement(Database& db, std::string_view sql);
 
   Statement& bind(int position, std::string_view text);
@@ -43,14 +42,14 @@ class Statement {
   [[nodiscard]] std::int64_t number(int column) const;
   [[nodiscard]] Bytes blob(int column) const;
 
- private:
+private:
   Database& db_;
   std::unique_ptr<sqlite3_stmt, StatementFinalize> statement_;
   bool prepared_ = false;
 };
 
 class Database {
- public:
+public:
   /** Opens (creating if needed) the file in WAL mode with foreign keys on. */
   static Result<std::unique_ptr<Database>> open(const std::filesystem::path& file);
 
@@ -59,7 +58,7 @@ class Database {
   [[nodiscard]] std::string lastError() const;
   [[nodiscard]] sqlite3* handle() const { return db_.get(); }
 
- private:
+private:
   explicit Database(sqlite3* db) : db_(db) {}
   std::unique_ptr<sqlite3, DatabaseClose> db_;
 };
@@ -70,7 +69,7 @@ class Database {
  * of failing half-way when a reader upgrades.
  */
 class Transaction {
- public:
+public:
   Transaction(Database& db, bool write);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -79,10 +78,10 @@ class Transaction {
   [[nodiscard]] const Status& started() const { return started_; }
   Status commit();
 
- private:
+private:
   Database& db_;
   Status started_;
   bool done_ = false;
 };
 
-}  // namespace mossgate::vault::sqlite
+} // namespace mossgate::vault::sqlite

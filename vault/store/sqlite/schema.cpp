@@ -57,28 +57,34 @@ CREATE INDEX events_by_actor ON events (actor_uid, seq);
 Result<int> userVersion(Database& db) {
   Statement query(db, "PRAGMA user_version");
   auto row = query.next();
-  if (!row) return fail(row.error());
+  if (!row)
+    return fail(row.error());
   return static_cast<int>(query.number(0));
 }
 
-}  // namespace
+} // namespace
 
 Status migrate(Database& db) {
   auto version = userVersion(db);
-  if (!version) return fail(version.error());
+  if (!version)
+    return fail(version.error());
   if (version.value() > static_cast<int>(migrations.size())) {
     return fail("The database was written by a newer mossgate-vault (schema version " +
                 std::to_string(version.value()) + ").");
   }
   for (auto step = static_cast<std::size_t>(version.value()); step < migrations.size(); ++step) {
     Transaction transaction(db, true);
-    if (!transaction.started()) return transaction.started();
-    if (auto done = db.execute(migrations.at(step)); !done) return done;
+    if (!transaction.started())
+      return transaction.started();
+    if (auto done = db.execute(migrations.at(step)); !done)
+      return done;
     const std::string bump = "PRAGMA user_version = " + std::to_string(step + 1);
-    if (auto done = db.execute(bump.c_str()); !done) return done;
-    if (auto done = transaction.commit(); !done) return done;
+    if (auto done = db.execute(bump.c_str()); !done)
+      return done;
+    if (auto done = transaction.commit(); !done)
+      return done;
   }
   return {};
 }
 
-}  // namespace mossgate::vault::sqlite
+} // namespace mossgate::vault::sqlite

@@ -8,4 +8,4 @@ namespace mossgate::vault::sqlite {
 /** Brings the database to the newest schema version, one step per transaction. */
 Status migrate(Database& db);
 
-}  // namespace mossgate::vault::sqlite
+} // namespace mossgate::vault::sqlite

@@ -8,7 +8,8 @@ namespace mossgate::vault::sqlite {
 Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::path& file) {
   std::unique_ptr<SqliteStore> store(new SqliteStore(file));
   auto db = Database::open(file);
-  if (!db) return fail(db.error());
+  if (!db)
+    return fail(db.error());
   if (auto migrated = migrate(*db.value()); !migrated) {
     return fail("Cannot prepare the database " + file.string() + ": " + migrated.error().message);
   }
@@ -35,13 +36,16 @@ void SqliteStore::release(std::unique_ptr<Database> db) {
 
 Result<std::unique_ptr<VaultTransaction>> SqliteStore::begin(Mode mode) {
   std::unique_lock<std::mutex> writing;
-  if (mode == Mode::Write) writing = std::unique_lock(writeLock_);
+  if (mode == Mode::Write)
+    writing = std::unique_lock(writeLock_);
   auto db = acquire();
-  if (!db) return fail(db.error());
+  if (!db)
+    return fail(db.error());
   auto transaction =
       std::make_unique<SqliteTransaction>(*this, std::move(db).value(), std::move(writing));
-  if (!transaction->started()) return fail(transaction->started().error());
+  if (!transaction->started())
+    return fail(transaction->started().error());
   return std::unique_ptr<VaultTransaction>(std::move(transaction));
 }
 
-}  // namespace mossgate::vault::sqlite
+} // namespace mossgate::vault::sqlite

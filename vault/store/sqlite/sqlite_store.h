@@ -4,18 +4,18 @@
 // letting them spin on the busy handler).
 #pragma once
 
+#include "store/sqlite/database.h"
+#include "store/vault_store.h"
+
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "store/sqlite/database.h"
-#include "store/vault_store.h"
-
 namespace mossgate::vault::sqlite {
 
 class SqliteStore final : public VaultStore {
- public:
+public:
   /** Opens the file, migrating its schema to the newest version. */
   static Result<std::unique_ptr<SqliteStore>> open(const std::filesystem::path& file);
 
@@ -26,7 +26,7 @@ class SqliteStore final : public VaultStore {
   void release(std::unique_ptr<Database> db);
   std::mutex& writeLock() { return writeLock_; }
 
- private:
+private:
   explicit SqliteStore(std::filesystem::path file) : file_(std::move(file)) {}
 
   std::filesystem::path file_;
@@ -35,4 +35,4 @@ class SqliteStore final : public VaultStore {
   std::mutex writeLock_;
 };
 
-}  // namespace mossgate::vault::sqlite
+} // namespace mossgate::vault::sqlite

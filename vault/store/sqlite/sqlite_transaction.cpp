@@ -14,32 +14,36 @@ constexpr std::string_view byId = "a.id = ?1";
 
 using Binder = std::function<void(Statement&)>;
 
-std::string accessName(Access access) { return access == Access::Both ? "both" : "tokens"; }
+std::string accessName(Access access) {
+  return access == Access::Both ? "both" : "tokens";
+}
 
-}  // namespace
+} // namespace
 
 SqliteTransaction::SqliteTransaction(SqliteStore& store, std::unique_ptr<Database> db,
                                      std::unique_lock<std::mutex> writeLock)
-    : store_(store),
-      db_(std::move(db)),
-      writeLock_(std::move(writeLock)),
+    : store_(store), db_(std::move(db)), writeLock_(std::move(writeLock)),
       transaction_(std::make_unique<Transaction>(*db_, writeLock_.owns_lock())) {}
 
 SqliteTransaction::~SqliteTransaction() {
-  transaction_.reset();  // rolls back unless committed
+  transaction_.reset(); // rolls back unless committed
   store_.release(std::move(db_));
 }
 
-Status SqliteTransaction::commit() { return transaction_->commit(); }
+Status SqliteTransaction::commit() {
+  return transaction_->commit();
+}
 
 Result<bool> SqliteTransaction::changed(Statement& statement) {
-  if (auto done = statement.run(); !done) return fail(done.error());
+  if (auto done = statement.run(); !done)
+    return fail(done.error());
   return sqlite3_changes(db_->handle()) > 0;
 }
 
 namespace {
 
-Result<std::vector<Account>> loadAccounts(Database& db, std::string_view where, const Binder& bind) {
+Result<std::vector<Account>> loadAccounts(Database& db, std::string_view where,
+                                          const Binder& bind) {
   Statement query(db, std::string("SELECT a.id, a.owner_uid, a.owner_email, a.name, a.login, "
                                   "a.category, a.sealed_secret, a.created FROM accounts a WHERE ") +
                           std::string(where) + " ORDER BY a.created, a.id");
@@ -47,8 +51,10 @@ Result<std::vector<Account>> loadAccounts(Database& db, std::string_view where, 
   std::vector<Account> accounts;
   for (;;) {
     auto row = query.next();
-    if (!row) return fail(row.error());
-    if (!row.value()) return accounts;
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return accounts;
     Account account;
     account.id = query.text(0);
     account.ownerUid = query.text(1);
@@ -69,8 +75,10 @@ Status forEachDetail(Database& db, std::string_view select, std::string_view whe
   bind(query);
   for (;;) {
     auto row = query.next();
-    if (!row) return fail(row.error());
-    if (!row.value()) return {};
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return {};
     onRow(query);
   }
 }
@@ -78,44 +86,51 @@ Status forEachDetail(Database& db, std::string_view select, std::string_view whe
 Result<std::vector<Account>> loadWithDetails(Database& db, std::string_view where,
                                              const Binder& bind) {
   auto loaded = loadAccounts(db, where, bind);
-  if (!loaded) return loaded;
+  if (!loaded)
+    return loaded;
   auto accounts = std::move(loaded).value();
   std::unordered_map<std::string, Account*> byAccount;
-  for (auto& account : accounts) byAccount[account.id] = &account;
+  for (auto& account : accounts)
+    byAccount[account.id] = &account;
   auto target = [&](const Statement& row) {
     const auto found = byAccount.find(row.text(0));
     return found == byAccount.end() ? nullptr : found->second;
   };
 
   Status done = forEachDetail(
-      db, "SELECT g.account_id, g.email, g.access FROM grants g JOIN accounts a ON a.id = g.account_id",
+      db,
+      "SELECT g.account_id, g.email, g.access FROM grants g JOIN accounts a ON a.id = g.account_id",
       std::string(where) + " ORDER BY g.position", bind, [&](Statement& row) {
         if (auto* account = target(row)) {
           account->grants.push_back(
               {row.text(1), row.text(2) == "both" ? Access::Both : Access::Tokens});
         }
       });
-  if (!done) return fail(done.error());
-  done = forEachDetail(db,
-                       "SELECT r.account_id, r.email FROM credential_requests r JOIN accounts a ON "
-                       "a.id = r.account_id",
-                       std::string(where) + " ORDER BY r.created, r.email", bind,
-                       [&](Statement& row) {
-                         if (auto* account = target(row)) {
-                           account->credentialRequests.push_back(row.text(1));
-                         }
-                       });
-  if (!done) return fail(done.error());
-  done = forEachDetail(db,
-                       "SELECT c.account_id FROM credentials c JOIN accounts a ON a.id = c.account_id",
-                       where, bind, [&](Statement& row) {
-                         if (auto* account = target(row)) account->hasCredentials = true;
-                       });
-  if (!done) return fail(done.error());
+  if (!done)
+    return fail(done.error());
+  done =
+      forEachDetail(db,
+                    "SELECT r.account_id, r.email FROM credential_requests r JOIN accounts a ON "
+                    "a.id = r.account_id",
+                    std::string(where) + " ORDER BY r.created, r.email", bind, [&](Statement& row) {
+                      if (auto* account = target(row)) {
+                        account->credentialRequests.push_back(row.text(1));
+                      }
+                    });
+  if (!done)
+    return fail(done.error());
+  done = forEachDetail(
+      db, "SELECT c.account_id FROM credentials c JOIN accounts a ON a.id = c.account_id", where,
+      bind, [&](Statement& row) {
+        if (auto* account = target(row))
+          account->hasCredentials = true;
+      });
+  if (!done)
+    return fail(done.error());
   return accounts;
 }
 
-}  // namespace
+} // namespace
 
 Result<std::vector<Account>> SqliteTransaction::accountsVisibleTo(const std::string& uid,
                                                                   const std::string& email) {
@@ -124,15 +139,16 @@ Result<std::vector<Account>> SqliteTransaction::accountsVisibleTo(const std::str
 
 Result<std::optional<Account>> SqliteTransaction::findAccount(const std::string& id) {
   auto found = loadWithDetails(*db_, byId, [&](Statement& s) { s.bind(1, id); });
-  if (!found) return fail(found.error());
-  if (found.value().empty()) return std::optional<Account>();
+  if (!found)
+    return fail(found.error());
+  if (found.value().empty())
+    return std::optional<Account>();
   return std::optional<Account>(std::move(found.value().front()));
 }
 
 Status SqliteTransaction::insertAccount(const Account& account) {
-  Statement insert(*db_,
-                   "INSERT INTO accounts (id, owner_uid, owner_email, name, login, category, "
-                   "sealed_secret, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  Statement insert(*db_, "INSERT INTO accounts (id, owner_uid, owner_email, name, login, category, "
+                         "sealed_secret, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
   insert.bind(1, account.id)
       .bind(2, account.ownerUid)
       .bind(3, account.ownerEmail)
@@ -159,8 +175,10 @@ Status SqliteTransaction::putGrant(const std::string& accountId, const Grant& gr
   return upsert.run();
 }
 
-Result<bool> SqliteTransaction::removeGrant(const std::string& accountId, const std::string& email) {
-  if (auto removed = removeCredentialRequest(accountId, email); !removed) return removed;
+Result<bool> SqliteTransaction::removeGrant(const std::string& accountId,
+                                            const std::string& email) {
+  if (auto removed = removeCredentialRequest(accountId, email); !removed)
+    return removed;
   Statement remove(*db_, "DELETE FROM grants WHERE account_id = ?1 AND email = ?2");
   remove.bind(1, accountId).bind(2, email);
   return changed(remove);
@@ -192,15 +210,16 @@ Result<std::optional<Bytes>> SqliteTransaction::sealedCredentials(const std::str
   Statement query(*db_, "SELECT sealed FROM credentials WHERE account_id = ?1");
   query.bind(1, accountId);
   auto row = query.next();
-  if (!row) return fail(row.error());
-  if (!row.value()) return std::optional<Bytes>();
+  if (!row)
+    return fail(row.error());
+  if (!row.value())
+    return std::optional<Bytes>();
   return std::optional<Bytes>(query.blob(0));
 }
 
 Status SqliteTransaction::putCredentials(const std::string& accountId, const Bytes& sealed) {
-  Statement upsert(*db_,
-                   "INSERT INTO credentials (account_id, sealed) VALUES (?1, ?2) "
-                   "ON CONFLICT (account_id) DO UPDATE SET sealed = excluded.sealed");
+  Statement upsert(*db_, "INSERT INTO credentials (account_id, sealed) VALUES (?1, ?2) "
+                         "ON CONFLICT (account_id) DO UPDATE SET sealed = excluded.sealed");
   upsert.bind(1, accountId).bind(2, sealed);
   return upsert.run();
 }
@@ -212,9 +231,8 @@ Result<bool> SqliteTransaction::removeCredentials(const std::string& accountId) 
 }
 
 Status SqliteTransaction::appendEvent(const Event& event) {
-  Statement insert(*db_,
-                   "INSERT INTO events (id, owner_uid, actor_uid, actor_email, account_name, "
-                   "action, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  Statement insert(*db_, "INSERT INTO events (id, owner_uid, actor_uid, actor_email, account_name, "
+                         "action, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   insert.bind(1, event.id)
       .bind(2, event.ownerUid)
       .bind(3, event.actorUid)
@@ -234,8 +252,10 @@ Result<std::vector<Event>> SqliteTransaction::eventsVisibleTo(const std::string&
   std::vector<Event> events;
   for (;;) {
     auto row = query.next();
-    if (!row) return fail(row.error());
-    if (!row.value()) return events;
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return events;
     events.push_back({query.text(0), query.text(1), query.text(2), query.text(3), query.text(4),
                       query.text(5), query.number(6)});
   }
@@ -251,9 +271,10 @@ Status SqliteTransaction::deleteUser(const std::string& uid, const std::string& 
   requests.bind(1, email);
   events.bind(1, uid);
   for (Statement* statement : {&accounts, &grants, &requests, &events}) {
-    if (auto done = statement->run(); !done) return done;
+    if (auto done = statement->run(); !done)
+      return done;
   }
   return {};
 }
 
-}  // namespace mossgate::vault::sqlite
+} // namespace mossgate::vault::sqlite

@@ -1,16 +1,16 @@
 // The SQLite unit of work: one pooled connection, one SQL transaction.
 #pragma once
 
-#include <memory>
-#include <mutex>
-
 #include "store/sqlite/database.h"
 #include "store/sqlite/sqlite_store.h"
+
+#include <memory>
+#include <mutex>
 
 namespace mossgate::vault::sqlite {
 
 class SqliteTransaction final : public VaultTransaction {
- public:
+public:
   SqliteTransaction(SqliteStore& store, std::unique_ptr<Database> db,
                     std::unique_lock<std::mutex> writeLock);
   SqliteTransaction(const SqliteTransaction&) = delete;
@@ -39,7 +39,7 @@ class SqliteTransaction final : public VaultTransaction {
   Status deleteUser(const std::string& uid, const std::string& email) override;
   Status commit() override;
 
- private:
+private:
   Result<bool> changed(Statement& statement);
 
   SqliteStore& store_;
@@ -48,4 +48,4 @@ class SqliteTransaction final : public VaultTransaction {
   std::unique_ptr<Transaction> transaction_;
 };
 
-}  // namespace mossgate::vault::sqlite
+} // namespace mossgate::vault::sqlite
