@@ -73,10 +73,13 @@ const std::vector<Route>& routes() {
   return table;
 }
 
+// With the charset parameter httplib leaves answers uncompressed: Brotli at
+// its default quality cost several times more CPU than building the answer,
+// and compressing secrets beside user-chosen text invites length side channels.
 void writeJson(httplib::Response& res, int status, const nlohmann::json& body) {
   res.status = status;
   res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                  "application/json");
+                  "application/json; charset=utf-8");
 }
 
 void writeFailure(httplib::Response& res, const Failure& failure) {
