@@ -67,10 +67,15 @@ const stack = await startStack();
 try {
   const user = await stack.identity.createUser(uniqueEmail('bench'));
   for (let i = 0; i < accounts; i += 1) {
-    await call(stack.vault.origin, 'POST', '/accounts', { token: user.token, body: draft({ name: `Account ${i}` }) });
+    await call(stack.vault.origin, 'POST', '/accounts', {
+      token: user.token,
+      body: draft({ name: `Account ${i}` }),
+    });
   }
   const url = `${stack.vault.origin}/api/accounts?includeCodes=true`;
-  const check = await call(stack.vault.origin, 'GET', '/accounts?includeCodes=true', { token: user.token });
+  const check = await call(stack.vault.origin, 'GET', '/accounts?includeCodes=true', {
+    token: user.token,
+  });
   if (check.body.length !== accounts) throw new Error(`expected ${accounts} accounts`);
   await measure(url, user.token, 4); // warm-up: token cache, connections, page cache
 
