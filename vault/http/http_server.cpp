@@ -30,6 +30,9 @@ struct Route {
   const char* pattern;
   Gate gate;
   std::function<Outcome(VaultApi&, const RequestParts&)> run;
+  // After success the token's user no longer exists, so a cached "valid"
+  // verdict for the token must go.
+  bool forgetsToken = false;
 };
 
 const std::vector<Route>& routes() {
@@ -42,7 +45,7 @@ const std::vector<Route>& routes() {
        [](VaultApi& a, P r) { return a.profile(r.caller); }},
       {"POST", "/api/auth/logout", Gate::SignedIn, [](VaultApi&, P) { return Outcome(Reply{}); }},
       {"DELETE", "/api/auth/account", Gate::Verified,
-       [](VaultApi& a, P r) { return a.deleteUser(r.caller); }},
+       [](VaultApi& a, P r) { return a.deleteUser(r.caller); }, true},
       {"GET", "/api/accounts", Gate::Verified,
        [](VaultApi& a, P r) { return a.listAccounts(r.caller, r.includeCodes); }},
       {"POST", "/api/accounts", Gate::Verified,
@@ -149,8 +152,7 @@ void HttpServer::Impl::serve(const Route& route, const httplib::Request& req,
     return;
   }
   writeJson(res, outcome.value().status, outcome.value().body);
-  // A deleted user's token must not keep a cached "valid" verdict.
-  if (std::string(route.pattern) == "/api/auth/account")
+  if (route.forgetsToken)
     gate.forget(caller.token);
 }
 
