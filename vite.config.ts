@@ -50,7 +50,16 @@ export default defineConfig({
         },
       },
       // Tooling and tests that start real servers run in plain Node.js.
-      { test: { name: 'node', environment: 'node', include: ['scripts/**/*.test.ts'] } },
+      // The vault API tests start the real service and identity emulator per file.
+      {
+        test: {
+          name: 'node',
+          environment: 'node',
+          include: ['scripts/**/*.test.ts', 'tests/vault-api/**/*.test.ts'],
+          testTimeout: 30_000,
+          hookTimeout: 90_000,
+        },
+      },
     ],
   },
 });

@@ -1,0 +1,231 @@
+// Starts the real mossgate-vault (the release build) beside a real identity
+// emulator, both on free loopback ports with a temporary data folder, and
+// offers the few helpers the API tests share.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { freePort } from '../../scripts/lib/free-port';
+import { startIdentityEmulator, type IdentityEmulator } from '../../scripts/lib/identity-emulator';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
+export const vaultBinary = join(root, 'build/release/mossgate-vault');
+export const projectId = 'demo-mossgate';
+
+export interface VaultProcess {
+  readonly origin: string;
+  readonly dataDir: string;
+  readonly child: ChildProcess;
+  /** SIGTERM, then waits; resolves to the exit code. */
+  stop(): Promise<number | null>;
+  /** SIGKILL, then waits. */
+  kill(): Promise<void>;
+}
+
+export interface VaultOptions {
+  emulatorOrigin: string;
+  dataDir?: string;
+  args?: string[];
+}
+
+export async function startVault(options: VaultOptions): Promise<VaultProcess> {
+  if (!existsSync(vaultBinary)) throw new Error(`${vaultBinary} is not built; run make build`);
+  const port = await freePort();
+  const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'mossgate-vault-'));
+  const child = spawn(
+    vaultBinary,
+    [
+      '--listen',
+      `127.0.0.1:${port}`,
+      '--data',
+      dataDir,
+      '--project',
+      projectId,
+      '--identity-emulator',
+      options.emulatorOrigin,
+      ...(options.args ?? []),
+    ],
+    { stdio: ['ignore', 'ignore', 'pipe'] },
+  );
+  let output = '';
+  child.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  const exited = new Promise<number | null>((resolve) =>
+    child.once('exit', (code) => resolve(code)),
+  );
+  const origin = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + 15_000;
+  for (;;) {
+    if (child.exitCode !== null) throw new Error(`mossgate-vault exited:\n${output}`);
+    try {
+      await fetch(`${origin}/api/auth/me`);
+      break;
+    } catch {
+      if (Date.now() > deadline) throw new Error(`mossgate-vault did not start:\n${output}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+  return {
+    origin,
+    dataDir,
+    child,
+    stop: async () => {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      return exited;
+    },
+    kill: async () => {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+      await exited;
+    },
+  };
+}
+
+export interface TestUser {
+  email: string;
+  uid: string;
+  token: string;
+}
+
+/** The identity emulator's REST interface, as far as the tests need it. */
+export class Identity {
+  constructor(readonly emulator: IdentityEmulator) {}
+
+  private url(path: string): string {
+    return `${this.emulator.origin}/identitytoolkit.googleapis.com/v1/${path}`;
+  }
+
+  private async post(path: string, body: unknown, admin = false): Promise<Record<string, unknown>> {
+    const response = await fetch(this.url(path), {
+      method: 'POST',
+      headers: {
+        'Content-Type': 'application/json',
+        ...(admin ? { Authorization: 'Bearer owner' } : {}),
+      },
+      body: JSON.stringify(body),
+    });
+    const json = (await response.json()) as Record<string, unknown>;
+    if (!response.ok) throw new Error(`${path}: ${JSON.stringify(json)}`);
+    return json;
+  }
+
+  /** A new user; verified unless asked otherwise. */
+  async createUser(email: string, verified = true): Promise<TestUser> {
+    const created = await this.post('accounts:signUp?key=any', {
+      email,
+      password: 'secret1',
+      returnSecureToken: true,
+    });
+    const user = { email, uid: String(created.localId), token: String(created.idToken) };
+    if (verified) await this.update(user.uid, { emailVerified: true });
+    return user;
+  }
+
+  async update(uid: string, fields: Record<string, unknown>): Promise<void> {
+    await this.post(
+      `projects/${projectId}/accounts:update?key=any`,
+      { localId: uid, ...fields },
+      true,
+    );
+  }
+
+  async deleteUser(user: TestUser): Promise<void> {
+    await this.post('accounts:delete?key=any', { idToken: user.token });
+  }
+
+  /** Whether the provider still knows the token's user. */
+  async exists(user: TestUser): Promise<boolean> {
+    const response = await fetch(this.url('accounts:lookup?key=any'), {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ idToken: user.token }),
+    });
+    return response.ok;
+  }
+}
+
+export interface Answer {
+  status: number;
+  body: any; // eslint-disable-line @typescript-eslint/no-explicit-any
+  text: string;
+  headers: Headers;
+}
+
+/** One request to the vault as the client sends it (Content-Type always set). */
+export async function call(
+  origin: string,
+  method: string,
+  path: string,
+  options: {
+    token?: string;
+    body?: unknown;
+    rawBody?: string;
+    headers?: Record<string, string>;
+  } = {},
+): Promise<Answer> {
+  const response = await fetch(`${origin}/api${path}`, {
+    method,
+    headers: {
+      'Content-Type': 'application/json',
+      ...(options.token ? { Authorization: `Bearer ${options.token}` } : {}),
+      ...options.headers,
+    },
+    body:
+      options.rawBody ?? (options.body === undefined ? undefined : JSON.stringify(options.body)),
+  });
+  const text = await response.text();
+  let body: unknown = {};
+  try {
+    body = text ? JSON.parse(text) : {};
+  } catch {
+    body = {};
+  }
+  return { status: response.status, body, text, headers: response.headers };
+}
+
+/** A valid new authenticator as the client's add dialog sends it. */
+export function draft(fields: Record<string, unknown> = {}): Record<string, unknown> {
+  return {
+    name: 'GitHub',
+    login: 'octo@example.com',
+    secret: 'JBSWY3DPEHPK3PXP',
+    category: 'Work',
+    type: 'totp',
+    algorithm: 'SHA1',
+    digits: 6,
+    period: 30,
+    ...fields,
+  };
+}
+
+/** An emulator plus a vault; `stop` ends both and removes the data folder. */
+export interface Stack {
+  identity: Identity;
+  vault: VaultProcess;
+  stop(): Promise<void>;
+}
+
+export async function startStack(args: string[] = []): Promise<Stack> {
+  const emulator = await startIdentityEmulator({ projectId });
+  try {
+    const vault = await startVault({ emulatorOrigin: emulator.origin, args });
+    return {
+      identity: new Identity(emulator),
+      vault,
+      stop: async () => {
+        await vault.stop();
+        rmSync(vault.dataDir, { recursive: true, force: true });
+        await emulator.stop();
+      },
+    };
+  } catch (error) {
+    await emulator.stop();
+    throw error;
+  }
+}
+
+let counter = 0;
+/** A fresh address per call, so tests sharing an emulator never collide. */
+export function uniqueEmail(name: string): string {
+  counter += 1;
+  return `${name}-${counter}-${Date.now()}@example.com`;
+}

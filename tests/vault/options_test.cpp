@@ -1,0 +1,55 @@
+#include "options.h"
+
+#include <gtest/gtest.h>
+
+namespace mossgate::vault {
+namespace {
+
+std::string noEnvironment(const char*) {
+  return {};
+}
+
+Result<Options> parse(std::vector<std::string> args,
+                      const std::function<std::string(const char*)>& env = noEnvironment) {
+  return parseOptions(args, env);
+}
+
+TEST(Options, ReadsEveryFlagInBothSpellings) {
+  const auto options = parse({"--listen", "0.0.0.0:8080", "--data=/srv/vault", "--project", "p",
+                              "--api-key", "AIza-key_1", "--allow-origin", "https://a.example",
+                              "--allow-origin=https://b.example", "--token-cache-seconds", "0"});
+  ASSERT_TRUE(options) << options.error().message;
+  const Options& o = options.value();
+  EXPECT_EQ(o.host, "0.0.0.0");
+  EXPECT_EQ(o.port, 8080);
+  EXPECT_EQ(o.dataDir, "/srv/vault");
+  EXPECT_EQ(o.apiKey, "AIza-key_1");
+  EXPECT_EQ(o.tokenCacheSeconds, 0);
+  EXPECT_EQ(o.allowedOrigins,
+            (std::vector<std::string>{"mossgate://localhost", "http://localhost:5173",
+                                      "https://a.example", "https://b.example"}));
+}
+
+TEST(Options, PutsTheDataUnderTheXdgDataFolder) {
+  auto env = [](const char* name) {
+    return std::string(name) == "XDG_DATA_HOME" ? "/x/data"
+           : std::string(name) == "HOME"        ? "/home/u"
+                                                : "";
+  };
+  EXPECT_EQ(parse({"--project", "p", "--identity-emulator", "http://127.0.0.1:9099"}, env)
+                .value()
+                .dataDir,
+            "/x/data/mossgate-vault");
+  auto homeOnly = [](const char* name) { return std::string(name) == "HOME" ? "/home/u" : ""; };
+  EXPECT_EQ(parse({"--project", "p", "--identity-emulator", "http://127.0.0.1:9099"}, homeOnly)
+                .value()
+                .dataDir,
+            "/home/u/.local/share/mossgate-vault");
+}
+
+TEST(Options, AsksForHelp) {
+  EXPECT_TRUE(parse({"--help"}).value().help);
+}
+
+} // namespace
+} // namespace mossgate::vault

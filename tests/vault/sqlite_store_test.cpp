@@ -1,0 +1,199 @@
+#include "store/sqlite/sqlite_store.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace mossgate::vault {
+namespace {
+
+class SqliteStoreTest : public testing::Test {
+protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("mossgate-store-" + std::to_string(::getpid()) + "-" +
+           testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    store = open();
+  }
+  void TearDown() override {
+    store.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  std::unique_ptr<sqlite::SqliteStore> open() {
+    auto opened = sqlite::SqliteStore::open(dir / "vault.db");
+    EXPECT_TRUE(opened) << (opened ? "" : opened.error().message);
+    return std::move(opened).value();
+  }
+
+  std::unique_ptr<VaultTransaction> begin(VaultStore::Mode mode = VaultStore::Mode::Write) {
+    auto transaction = store->begin(mode);
+    EXPECT_TRUE(transaction);
+    return std::move(transaction).value();
+  }
+
+  static Account account(const std::string& id, const std::string& ownerUid, std::int64_t created) {
+    Account a;
+    a.id = id;
+    a.ownerUid = ownerUid;
+    a.ownerEmail = ownerUid + "@example.com";
+    a.name = "name " + id;
+    a.login = "login";
+    a.category = "Work";
+    a.sealedSecret = {1, 2, 3};
+    a.created = created;
+    return a;
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<sqlite::SqliteStore> store;
+};
+
+TEST_F(SqliteStoreTest, ListsOwnAndSharedAccountsWithTheirDetails) {
+  auto tx = begin();
+  ASSERT_TRUE(tx->insertAccount(account("b", "owner", 2)));
+  ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+  ASSERT_TRUE(tx->insertAccount(account("c", "someone", 3)));
+  ASSERT_TRUE(tx->putGrant("c", {"owner@example.com", Access::Tokens}));
+  ASSERT_TRUE(tx->putGrant("a", {"zed@example.com", Access::Tokens}));
+  ASSERT_TRUE(tx->putGrant("a", {"amy@example.com", Access::Both}));
+  ASSERT_TRUE(tx->putGrant("a", {"zed@example.com", Access::Both})); // a change keeps its place
+  ASSERT_TRUE(tx->addCredentialRequest("a", "zed@example.com", 10));
+  ASSERT_TRUE(tx->putCredentials("a", {9, 9}));
+  ASSERT_TRUE(tx->commit());
+
+  auto read = begin(VaultStore::Mode::Read);
+  const auto listed = read->accountsVisibleTo("owner", "owner@example.com");
+  ASSERT_TRUE(listed);
+  const auto& accounts = listed.value();
+  ASSERT_EQ(accounts.size(), 3U);
+  EXPECT_EQ(accounts[0].id, "a");
+  EXPECT_EQ(accounts[1].id, "b");
+  EXPECT_EQ(accounts[2].id, "c");
+  ASSERT_EQ(accounts[0].grants.size(), 2U);
+  EXPECT_EQ(accounts[0].grants[0].email, "zed@example.com");
+  EXPECT_EQ(accounts[0].grants[0].access, Access::Both);
+  EXPECT_EQ(accounts[0].credentialRequests, std::vector<std::string>{"zed@example.com"});
+  EXPECT_TRUE(accounts[0].hasCredentials);
+  EXPECT_FALSE(accounts[1].hasCredentials);
+  EXPECT_EQ(accounts[0].sealedSecret, (Bytes{1, 2, 3}));
+
+  const auto strangers = read->accountsVisibleTo("stranger", "stranger@example.com");
+  ASSERT_TRUE(strangers);
+  EXPECT_TRUE(strangers.value().empty());
+}
+
+TEST_F(SqliteStoreTest, RollsBackATransactionThatIsNotCommitted) {
+  {
+    auto tx = begin();
+    ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+  }
+  auto read = begin(VaultStore::Mode::Read);
+  const auto found = read->findAccount("a");
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(found.value().has_value());
+}
+
+TEST_F(SqliteStoreTest, RefusesADuplicateIdAndKeepsTheFirst) {
+  auto tx = begin();
+  ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+  EXPECT_FALSE(tx->insertAccount(account("a", "other", 2)));
+}
+
+TEST_F(SqliteStoreTest, RemovingAnAccountRemovesItsGrantsRequestsAndCredentials) {
+  auto tx = begin();
+  ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+  ASSERT_TRUE(tx->putGrant("a", {"m@example.com", Access::Both}));
+  ASSERT_TRUE(tx->addCredentialRequest("a", "m@example.com", 1));
+  ASSERT_TRUE(tx->putCredentials("a", {1}));
+  ASSERT_TRUE(tx->deleteAccount("a"));
+  ASSERT_TRUE(tx->insertAccount(account("a", "owner", 2))); // the same id starts clean
+  const auto found = tx->findAccount("a");
+  ASSERT_TRUE(found && found.value());
+  EXPECT_TRUE(found.value()->grants.empty());
+  EXPECT_TRUE(found.value()->credentialRequests.empty());
+  EXPECT_FALSE(found.value()->hasCredentials);
+}
+
+TEST_F(SqliteStoreTest, RevokingAlsoDropsThePendingRequest) {
+  auto tx = begin();
+  ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+  ASSERT_TRUE(tx->putGrant("a", {"m@example.com", Access::Tokens}));
+  ASSERT_TRUE(tx->addCredentialRequest("a", "m@example.com", 1));
+  const auto removed = tx->removeGrant("a", "m@example.com");
+  ASSERT_TRUE(removed);
+  EXPECT_TRUE(removed.value());
+  EXPECT_TRUE(tx->findAccount("a").value()->credentialRequests.empty());
+  EXPECT_FALSE(tx->removeGrant("a", "m@example.com").value());
+}
+
+TEST_F(SqliteStoreTest, ShowsEventsToTheOwnerAndTheActorNewestFirstWithinTheLimit) {
+  auto tx = begin();
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(tx->appendEvent({"e" + std::to_string(i), "owner", i % 2 == 0 ? "owner" : "member",
+                                 "x@example.com", "acct", "Copied a code", 100}));
+  }
+  ASSERT_TRUE(tx->appendEvent({"other", "someone", "someone", "s@example.com", "acct", "x", 100}));
+  const auto owners = tx->eventsVisibleTo("owner", 3);
+  ASSERT_TRUE(owners);
+  ASSERT_EQ(owners.value().size(), 3U);
+  EXPECT_EQ(owners.value()[0].id, "e4"); // equal times: insertion order decides
+  EXPECT_EQ(owners.value()[2].id, "e2");
+  const auto members = tx->eventsVisibleTo("member", 60);
+  ASSERT_TRUE(members);
+  ASSERT_EQ(members.value().size(), 2U);
+  EXPECT_EQ(members.value()[0].id, "e3");
+}
+
+TEST_F(SqliteStoreTest, DeletingAUserRemovesTheirAccountsAccessAndEvents) {
+  auto tx = begin();
+  ASSERT_TRUE(tx->insertAccount(account("mine", "leaver", 1)));
+  ASSERT_TRUE(tx->insertAccount(account("theirs", "friend", 2)));
+  ASSERT_TRUE(tx->putGrant("theirs", {"leaver@example.com", Access::Tokens}));
+  ASSERT_TRUE(tx->addCredentialRequest("theirs", "leaver@example.com", 1));
+  ASSERT_TRUE(tx->appendEvent(
+      {"e", "friend", "leaver", "leaver@example.com", "theirs", "Copied a code", 1}));
+  ASSERT_TRUE(tx->deleteUser("leaver", "leaver@example.com"));
+  EXPECT_FALSE(tx->findAccount("mine").value().has_value());
+  const auto theirs = tx->findAccount("theirs").value();
+  ASSERT_TRUE(theirs);
+  EXPECT_TRUE(theirs->grants.empty());
+  EXPECT_TRUE(theirs->credentialRequests.empty());
+  EXPECT_TRUE(tx->eventsVisibleTo("friend", 60).value().empty());
+}
+
+TEST_F(SqliteStoreTest, KeepsCommittedDataAndTheSchemaVersionAcrossReopening) {
+  {
+    auto tx = begin();
+    ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+    ASSERT_TRUE(tx->commit());
+  }
+  store.reset();
+  store = open();
+  EXPECT_TRUE(begin(VaultStore::Mode::Read)->findAccount("a").value().has_value());
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr);
+  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(query, 0), 1);
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+}
+
+TEST_F(SqliteStoreTest, RefusesADatabaseFromANewerSchema) {
+  store.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const auto reopened = sqlite::SqliteStore::open(dir / "vault.db");
+  ASSERT_FALSE(reopened);
+  EXPECT_NE(reopened.error().message.find("newer"), std::string::npos);
+}
+
+} // namespace
+} // namespace mossgate::vault

@@ -1,0 +1,31 @@
+#include "http/cors.h"
+
+#include <algorithm>
+
+namespace mossgate::vault {
+
+CorsPolicy::CorsPolicy(std::vector<std::string> allowedOrigins)
+    : allowed_(std::move(allowedOrigins)) {}
+
+std::vector<std::string> CorsPolicy::defaultOrigins() {
+  return {"mossgate://localhost", "http://localhost:5173"};
+}
+
+bool CorsPolicy::allows(const std::string& origin) const {
+  return !origin.empty() && std::ranges::find(allowed_, origin) != allowed_.end();
+}
+
+HeaderList CorsPolicy::answerHeaders(const std::string& origin) const {
+  // Vary: the answer differs by Origin, so caches must not share it.
+  if (!allows(origin))
+    return {{"Vary", "Origin"}};
+  return {{"Access-Control-Allow-Origin", origin}, {"Vary", "Origin"}};
+}
+
+HeaderList CorsPolicy::preflightHeaders() {
+  return {{"Access-Control-Allow-Methods", "GET, POST, DELETE"},
+          {"Access-Control-Allow-Headers", "Content-Type, Authorization"},
+          {"Access-Control-Max-Age", "600"}};
+}
+
+} // namespace mossgate::vault

@@ -1,0 +1,159 @@
+#include "options.h"
+
+#include "http/cors.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+namespace mossgate::vault {
+namespace {
+
+std::optional<int> parseInt(const std::string& text, int low, int high) {
+  int value = 0;
+  const auto* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < low || value > high)
+    return std::nullopt;
+  return value;
+}
+
+/** "http://host[:port]" with nothing after the authority. */
+bool isHttpOrigin(const std::string& text) {
+  const std::string scheme = "http://";
+  if (text.rfind(scheme, 0) != 0 || text.size() == scheme.size())
+    return false;
+  return text.find_first_of("/?#@ ", scheme.size()) == std::string::npos;
+}
+
+bool isApiKey(const std::string& text) {
+  return !text.empty() &&
+         text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                "0123456789-_") == std::string::npos;
+}
+
+Status applyListen(const std::string& value, Options& options) {
+  const auto colon = value.rfind(':');
+  if (colon == std::string::npos || colon == 0)
+    return fail("--listen needs HOST:PORT, got \"" + value + "\"");
+  const auto port = parseInt(value.substr(colon + 1), 1, 65535);
+  if (!port)
+    return fail("--listen needs a port from 1 to 65535, got \"" + value + "\"");
+  options.host = value.substr(0, colon);
+  options.port = *port;
+  return {};
+}
+
+constexpr std::array knownFlags = {"--listen",
+                                   "--data",
+                                   "--project",
+                                   "--api-key",
+                                   "--identity-emulator",
+                                   "--allow-origin",
+                                   "--token-cache-seconds"};
+
+bool isKnownFlag(const std::string& flag) {
+  return std::ranges::find(knownFlags, flag) != knownFlags.end();
+}
+
+Status apply(const std::string& flag, const std::string& value, Options& options) {
+  if (flag == "--listen")
+    return applyListen(value, options);
+  if (flag == "--data") {
+    if (value.empty())
+      return fail("--data needs a folder");
+    options.dataDir = value;
+  } else if (flag == "--project") {
+    if (value.empty())
+      return fail("--project needs an identity project id");
+    options.projectId = value;
+  } else if (flag == "--api-key") {
+    if (!isApiKey(value))
+      return fail("--api-key needs a web API key (letters, digits, - and _)");
+    options.apiKey = value;
+  } else if (flag == "--identity-emulator") {
+    if (!isHttpOrigin(value)) {
+      return fail("--identity-emulator needs an http origin such as http://127.0.0.1:9099");
+    }
+    options.emulatorOrigin = value;
+  } else if (flag == "--allow-origin") {
+    if (value.empty())
+      return fail("--allow-origin needs an origin");
+    options.allowedOrigins.push_back(value);
+  } else if (flag == "--token-cache-seconds") {
+    const auto seconds = parseInt(value, 0, 30);
+    if (!seconds)
+      return fail("--token-cache-seconds needs a whole number from 0 to 30");
+    options.tokenCacheSeconds = *seconds;
+  }
+  return {};
+}
+
+} // namespace
+
+std::string usage() {
+  return R"(Usage: mossgate-vault [options]
+
+The Mossgate vault service: the HTTP API under /api that the desktop client uses.
+
+Options:
+  --listen HOST:PORT         where to listen (default 127.0.0.1:4317)
+  --data DIR                 folder of the database and the key file vault.key
+                             (default $XDG_DATA_HOME/mossgate-vault)
+  --project ID               identity project id; tokens must be issued for it (required)
+  --api-key KEY              the project's web API key (required without --identity-emulator)
+  --identity-emulator URL    use the Firebase Authentication emulator at URL, which also
+                             makes the emulator's unsigned tokens acceptable
+  --allow-origin ORIGIN      allow cross-origin requests from ORIGIN; repeatable, added to
+                             mossgate://localhost and http://localhost:5173
+  --token-cache-seconds N    how long a token check is reused, 0 to 30 (default 30)
+  --help                     show this text
+)";
+}
+
+Result<Options> parseOptions(const std::vector<std::string>& args,
+                             const std::function<std::string(const char*)>& environment) {
+  Options options;
+  options.allowedOrigins = CorsPolicy::defaultOrigins();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return options;
+    }
+    const auto equals = arg.find('=');
+    const std::string flag = arg.substr(0, equals);
+    if (!isKnownFlag(flag)) {
+      return fail(arg.rfind("--", 0) == 0 ? "unknown option " + flag
+                                          : "unexpected argument " + arg);
+    }
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return fail(flag + " needs a value");
+    }
+    if (auto applied = apply(flag, value, options); !applied)
+      return fail(applied.error());
+  }
+
+  if (options.projectId.empty())
+    return fail("--project is required");
+  if (options.emulatorOrigin.empty() && options.apiKey.empty()) {
+    return fail("--api-key is required unless --identity-emulator is given");
+  }
+  if (options.dataDir.empty()) {
+    const std::string xdg = environment("XDG_DATA_HOME");
+    const std::string home = environment("HOME");
+    if (xdg.empty() && home.empty())
+      return fail("--data is required when HOME is not set");
+    options.dataDir =
+        std::filesystem::path(xdg.empty() ? home + "/.local/share" : xdg) / "mossgate-vault";
+  }
+  return options;
+}
+
+} // namespace mossgate::vault

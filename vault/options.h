@@ -1,0 +1,32 @@
+// Command-line flags of mossgate-vault.
+#pragma once
+
+#include "core/result.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mossgate::vault {
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 4317;
+  std::filesystem::path dataDir;
+  std::string projectId;
+  std::string apiKey;
+  std::string emulatorOrigin; // set: emulator mode
+  std::vector<std::string> allowedOrigins;
+  int tokenCacheSeconds = 30;
+  bool help = false;
+};
+
+/** The usage text printed by --help. */
+std::string usage();
+
+/** Parses argv; `environment` supplies XDG_DATA_HOME and HOME for the default data folder. */
+Result<Options> parseOptions(const std::vector<std::string>& args,
+                             const std::function<std::string(const char*)>& environment);
+
+} // namespace mossgate::vault

@@ -1,0 +1,136 @@
+// POST/DELETE "/accounts/{id}/grants", POST "/accounts/{id}/credential-requests"
+// and ".../decision": who may see an account, and who may read its login details.
+#include "service/account_view.h"
+#include "service/body_fields.h"
+#include "service/vault_api.h"
+
+#include <algorithm>
+
+namespace mossgate::vault {
+namespace {
+
+bool hasGrant(const Account& account, const std::string& email) {
+  return std::ranges::find(account.grants, email, &Grant::email) != account.grants.end();
+}
+
+bool hasRequest(const Account& account, const std::string& email) {
+  return std::ranges::find(account.credentialRequests, email) != account.credentialRequests.end();
+}
+
+} // namespace
+
+Outcome VaultApi::grantAccess(const Caller& caller, const std::string& id,
+                              const nlohmann::json& body) {
+  auto reached = reach(caller, id, Need::Own, VaultStore::Mode::Write);
+  if (!reached)
+    return fail(reached.error());
+  auto& [transaction, account] = reached.value();
+
+  auto email = emailField(body);
+  if (!email)
+    return fail(email.error());
+  const auto access = body.find("access");
+  if (access == body.end() || (*access != "tokens" && *access != "both")) {
+    return badInput("invalid-access", "Choose the access level tokens or both.");
+  }
+  const bool both = *access == "both";
+  if (email.value() == account.ownerEmail || email.value() == caller.email) {
+    return conflict("own-address", "Enter another person’s email address.");
+  }
+  if (both && !account.hasCredentials) {
+    return conflict("no-credentials", "Save credentials before sharing them.");
+  }
+
+  const bool existing = hasGrant(account, email.value());
+  if (auto done = transaction->putGrant(id, {email.value(), both ? Access::Both : Access::Tokens});
+      !done) {
+    return storageFailure(done.error());
+  }
+  // Full access answers any pending request for it.
+  if (both) {
+    if (auto done = transaction->removeCredentialRequest(id, email.value()); !done) {
+      return storageFailure(done.error());
+    }
+  }
+  const std::string level = both ? "tokens and credentials" : "tokens only";
+  const std::string action = existing ? "Changed access for " + email.value() + " to " + level
+                                      : "Shared " + level + " with " + email.value();
+  return commitWithEvent(*transaction, caller, account, action);
+}
+
+Outcome VaultApi::revokeAccess(const Caller& caller, const std::string& id,
+                               const nlohmann::json& body) {
+  auto reached = reach(caller, id, Need::Own, VaultStore::Mode::Write);
+  if (!reached)
+    return fail(reached.error());
+  auto& [transaction, account] = reached.value();
+  auto email = emailField(body);
+  if (!email)
+    return fail(email.error());
+
+  auto removed = transaction->removeGrant(id, email.value());
+  if (!removed)
+    return storageFailure(removed.error());
+  // Revoking someone who has no access changes nothing and is not an event.
+  if (!removed.value())
+    return Reply{};
+  return commitWithEvent(*transaction, caller, account, "Revoked all access for " + email.value());
+}
+
+Outcome VaultApi::requestCredentials(const Caller& caller, const std::string& id) {
+  auto reached = reach(caller, id, Need::See, VaultStore::Mode::Write);
+  if (!reached)
+    return fail(reached.error());
+  auto& [transaction, account] = reached.value();
+  const Role role = roleOf(account, caller);
+  if (role == Role::Owner) {
+    return conflict("owner-request", "You own this account; its credentials are already yours.");
+  }
+  if (role == Role::BothMember) {
+    return conflict("already-allowed", "You can already view these credentials.");
+  }
+  if (hasRequest(account, caller.email))
+    return Reply{};
+  if (auto done = transaction->addCredentialRequest(id, caller.email, clock_.nowMs()); !done) {
+    return storageFailure(done.error());
+  }
+  return commitWithEvent(*transaction, caller, account, "Requested access to credentials");
+}
+
+Outcome VaultApi::decideRequest(const Caller& caller, const std::string& id,
+                                const nlohmann::json& body) {
+  auto reached = reach(caller, id, Need::Own, VaultStore::Mode::Write);
+  if (!reached)
+    return fail(reached.error());
+  auto& [transaction, account] = reached.value();
+  auto email = emailField(body);
+  if (!email)
+    return fail(email.error());
+  const auto approve = body.find("approve");
+  if (approve == body.end() || !approve->is_boolean()) {
+    return badInput("invalid-approve", "Send approve as true or false.");
+  }
+  if (!hasRequest(account, email.value())) {
+    return conflict("no-pending-request", "This person has no pending credential request.");
+  }
+  const bool approved = approve->get<bool>();
+  if (approved && !account.hasCredentials) {
+    return conflict("no-credentials", "Save credentials before approving a request.");
+  }
+
+  if (auto done = transaction->removeCredentialRequest(id, email.value()); !done) {
+    return storageFailure(done.error());
+  }
+  // Requests leave with their requester's grant, so the requester is a member.
+  if (approved) {
+    if (auto done = transaction->putGrant(id, {email.value(), Access::Both}); !done) {
+      return storageFailure(done.error());
+    }
+    return commitWithEvent(*transaction, caller, account,
+                           "Approved the credential request of " + email.value());
+  }
+  return commitWithEvent(*transaction, caller, account,
+                         "Declined the credential request of " + email.value());
+}
+
+} // namespace mossgate::vault

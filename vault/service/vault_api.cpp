@@ -1,0 +1,68 @@
+#include "service/vault_api.h"
+
+#include "service/account_view.h"
+#include "service/sealing.h"
+#include "totp/base32.h"
+
+#include <iostream>
+
+namespace mossgate::vault {
+
+Unexpected<Failure> storageFailure(const Error& error) {
+  std::cerr << "storage error: " << error.message << '\n';
+  return fail(
+      Failure{500, "storage-error", "The vault could not complete this request. Try again."});
+}
+
+VaultApi::VaultApi(VaultStore& store, const SealedBox& box, const Clock& clock,
+                   RandomSource& random, IdentityProvider& identity)
+    : store_(store), box_(box), clock_(clock), random_(random), identity_(identity) {}
+
+Result<VaultApi::Reached, Failure> VaultApi::reach(const Caller& caller, const std::string& id,
+                                                   Need need, VaultStore::Mode mode) {
+  auto transaction = store_.begin(mode);
+  if (!transaction)
+    return storageFailure(transaction.error());
+  auto found = transaction.value()->findAccount(id);
+  if (!found)
+    return storageFailure(found.error());
+  // An account the caller may not see is answered exactly like a missing one.
+  if (!found.value() || roleOf(*found.value(), caller) == Role::Stranger) {
+    return fail(Failure{404, "account-not-found",
+                        "This account does not exist or is not shared with you."});
+  }
+  if (need == Need::Own && roleOf(*found.value(), caller) != Role::Owner) {
+    return forbidden("owner-only",
+                     "Shared access is read-only. Only the owner can change this account.");
+  }
+  return Reached{std::move(transaction).value(), std::move(*found.value())};
+}
+
+Outcome VaultApi::commit(VaultTransaction& transaction) {
+  if (auto done = transaction.commit(); !done)
+    return storageFailure(done.error());
+  return Reply{};
+}
+
+Outcome VaultApi::commitWithEvent(VaultTransaction& transaction, const Caller& caller,
+                                  const Account& account, const std::string& action) {
+  const Event event{randomId(random_), account.ownerUid, caller.uid,    caller.email,
+                    account.name,      action,           clock_.nowMs()};
+  if (auto done = transaction.appendEvent(event); !done)
+    return storageFailure(done.error());
+  return commit(transaction);
+}
+
+std::optional<TotpCode> VaultApi::codeOf(const Account& account) const {
+  auto key = box_.open(account.sealedSecret, setupKeyLabel(account.id));
+  if (!key) {
+    std::cerr << "cannot open the setup key of account " << account.id << '\n';
+    return std::nullopt;
+  }
+  const auto bytes = decodeBase32(key.value());
+  if (!bytes)
+    return std::nullopt;
+  return totpAt(*bytes, clock_.nowMs());
+}
+
+} // namespace mossgate::vault

@@ -1,0 +1,73 @@
+// The vault's requests, independent of HTTP: each takes the caller (already
+// identified and verified by the token gate) and the request's parts, runs in
+// exactly one storage transaction, and yields an Outcome.
+#pragma once
+
+#include "core/clock.h"
+#include "crypto/sealed_box.h"
+#include "identity/identity_provider.h"
+#include "service/caller.h"
+#include "service/outcome.h"
+#include "store/vault_store.h"
+#include "totp/totp.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace mossgate::vault {
+
+class VaultApi {
+public:
+  VaultApi(VaultStore& store, const SealedBox& box, const Clock& clock, RandomSource& random,
+           IdentityProvider& identity);
+
+  // "/auth/…"
+  Outcome profile(const Caller& caller) const;
+  Outcome deleteUser(const Caller& caller);
+
+  // "/accounts…"
+  Outcome listAccounts(const Caller& caller, bool includeCodes);
+  Outcome accountCode(const Caller& caller, const std::string& id);
+  Outcome addAccount(const Caller& caller, const nlohmann::json& body);
+  Outcome removeAccount(const Caller& caller, const std::string& id);
+  Outcome recordCopy(const Caller& caller, const std::string& id);
+
+  // "/accounts/{id}/credentials"
+  Outcome readCredentials(const Caller& caller, const std::string& id);
+  Outcome saveCredentials(const Caller& caller, const std::string& id, const nlohmann::json& body);
+  Outcome removeCredentials(const Caller& caller, const std::string& id);
+
+  // "/accounts/{id}/grants" and "/credential-requests"
+  Outcome grantAccess(const Caller& caller, const std::string& id, const nlohmann::json& body);
+  Outcome revokeAccess(const Caller& caller, const std::string& id, const nlohmann::json& body);
+  Outcome requestCredentials(const Caller& caller, const std::string& id);
+  Outcome decideRequest(const Caller& caller, const std::string& id, const nlohmann::json& body);
+
+  // "/events"
+  Outcome listEvents(const Caller& caller);
+
+private:
+  enum class Need { See, Own };
+  struct Reached {
+    std::unique_ptr<VaultTransaction> transaction;
+    Account account;
+  };
+
+  /** Opens the transaction and finds the account the caller may reach. */
+  Result<Reached, Failure> reach(const Caller& caller, const std::string& id, Need need,
+                                 VaultStore::Mode mode);
+  /** Appends an event about `account` and commits. */
+  Outcome commitWithEvent(VaultTransaction& transaction, const Caller& caller,
+                          const Account& account, const std::string& action);
+  Outcome commit(VaultTransaction& transaction);
+  [[nodiscard]] std::optional<TotpCode> codeOf(const Account& account) const;
+
+  VaultStore& store_;
+  const SealedBox& box_;
+  const Clock& clock_;
+  RandomSource& random_;
+  IdentityProvider& identity_;
+};
+
+} // namespace mossgate::vault

@@ -1,0 +1,45 @@
+// What the vault keeps, independent of the database that keeps it.
+#pragma once
+
+#include "crypto/random.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mossgate::vault {
+
+enum class Access { Tokens, Both };
+
+struct Grant {
+  std::string email; // lower-cased
+  Access access = Access::Tokens;
+};
+
+/** An authenticator account with everything a view of it needs. */
+struct Account {
+  std::string id;
+  std::string ownerUid;
+  std::string ownerEmail;
+  std::string name;
+  std::string login;
+  std::string category;
+  Bytes sealedSecret; // AES-256-GCM, never the plain setup key
+  std::int64_t created = 0;
+  std::vector<Grant> grants;                   // in the order they were first given
+  std::vector<std::string> credentialRequests; // e-mail addresses, oldest first
+  bool hasCredentials = false;
+};
+
+struct Event {
+  std::string id;
+  std::string ownerUid; // owner of the account concerned: sees every event about it
+  std::string actorUid; // the person who acted: sees their own actions
+  std::string actorEmail;
+  std::string accountName;
+  std::string action;
+  std::int64_t created = 0;
+};
+
+} // namespace mossgate::vault

@@ -1,0 +1,90 @@
+#include "store/sqlite/schema.h"
+
+#include <array>
+#include <string>
+
+namespace mossgate::vault::sqlite {
+namespace {
+
+// Step N brings the schema from version N to N + 1. Steps are only ever
+// appended: a released step never changes.
+constexpr std::array migrations = {
+    R"sql(
+CREATE TABLE accounts (
+  id TEXT PRIMARY KEY,
+  owner_uid TEXT NOT NULL,
+  owner_email TEXT NOT NULL,
+  name TEXT NOT NULL,
+  login TEXT NOT NULL,
+  category TEXT NOT NULL,
+  sealed_secret BLOB NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE INDEX accounts_by_owner ON accounts (owner_uid, created);
+CREATE TABLE grants (
+  account_id TEXT NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,
+  email TEXT NOT NULL,
+  access TEXT NOT NULL CHECK (access IN ('tokens', 'both')),
+  position INTEGER NOT NULL,
+  PRIMARY KEY (account_id, email)
+);
+CREATE INDEX grants_by_email ON grants (email);
+CREATE TABLE credential_requests (
+  account_id TEXT NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,
+  email TEXT NOT NULL,
+  created INTEGER NOT NULL,
+  PRIMARY KEY (account_id, email)
+);
+CREATE TABLE credentials (
+  account_id TEXT PRIMARY KEY REFERENCES accounts (id) ON DELETE CASCADE,
+  sealed BLOB NOT NULL
+);
+CREATE TABLE events (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  id TEXT NOT NULL UNIQUE,
+  owner_uid TEXT NOT NULL,
+  actor_uid TEXT NOT NULL,
+  actor_email TEXT NOT NULL,
+  account_name TEXT NOT NULL,
+  action TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE INDEX events_by_owner ON events (owner_uid, seq);
+CREATE INDEX events_by_actor ON events (actor_uid, seq);
+)sql",
+};
+
+Result<int> userVersion(Database& db) {
+  Statement query(db, "PRAGMA user_version");
+  auto row = query.next();
+  if (!row)
+    return fail(row.error());
+  return static_cast<int>(query.number(0));
+}
+
+} // namespace
+
+Status migrate(Database& db) {
+  auto version = userVersion(db);
+  if (!version)
+    return fail(version.error());
+  if (version.value() > static_cast<int>(migrations.size())) {
+    return fail("The database was written by a newer mossgate-vault (schema version " +
+                std::to_string(version.value()) + ").");
+  }
+  for (auto step = static_cast<std::size_t>(version.value()); step < migrations.size(); ++step) {
+    Transaction transaction(db, true);
+    if (!transaction.started())
+      return transaction.started();
+    if (auto done = db.execute(migrations.at(step)); !done)
+      return done;
+    const std::string bump = "PRAGMA user_version = " + std::to_string(step + 1);
+    if (auto done = db.execute(bump.c_str()); !done)
+      return done;
+    if (auto done = transaction.commit(); !done)
+      return done;
+  }
+  return {};
+}
+
+} // namespace mossgate::vault::sqlite

@@ -1,0 +1,38 @@
+// The embedded storage backend: one SQLite file in WAL mode. Connections are
+// pooled so that readers run in parallel; writers are serialised in-process
+// (SQLite admits one writer anyway, and a mutex queues them fairly instead of
+// letting them spin on the busy handler).
+#pragma once
+
+#include "store/sqlite/database.h"
+#include "store/vault_store.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace mossgate::vault::sqlite {
+
+class SqliteStore final : public VaultStore {
+public:
+  /** Opens the file, migrating its schema to the newest version. */
+  static Result<std::unique_ptr<SqliteStore>> open(const std::filesystem::path& file);
+
+  Result<std::unique_ptr<VaultTransaction>> begin(Mode mode) override;
+
+  /** Takes a connection from the pool, opening one when none is idle. */
+  Result<std::unique_ptr<Database>> acquire();
+  void release(std::unique_ptr<Database> db);
+  std::mutex& writeLock() { return writeLock_; }
+
+private:
+  explicit SqliteStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+  std::filesystem::path file_;
+  std::mutex poolLock_;
+  std::vector<std::unique_ptr<Database>> idle_;
+  std::mutex writeLock_;
+};
+
+} // namespace mossgate::vault::sqlite

@@ -1,0 +1,280 @@
+#include "store/sqlite/sqlite_transaction.h"
+
+#include <functional>
+#include <unordered_map>
+
+namespace mossgate::vault::sqlite {
+namespace {
+
+// Account queries share their column list and differ only in a fixed WHERE
+// clause chosen from these constants; values are always bound parameters.
+constexpr std::string_view visibleTo =
+    "a.owner_uid = ?1 OR a.id IN (SELECT account_id FROM grants WHERE email = ?2)";
+constexpr std::string_view byId = "a.id = ?1";
+
+using Binder = std::function<void(Statement&)>;
+
+std::string accessName(Access access) {
+  return access == Access::Both ? "both" : "tokens";
+}
+
+} // namespace
+
+SqliteTransaction::SqliteTransaction(SqliteStore& store, std::unique_ptr<Database> db,
+                                     std::unique_lock<std::mutex> writeLock)
+    : store_(store), db_(std::move(db)), writeLock_(std::move(writeLock)),
+      transaction_(std::make_unique<Transaction>(*db_, writeLock_.owns_lock())) {}
+
+SqliteTransaction::~SqliteTransaction() {
+  transaction_.reset(); // rolls back unless committed
+  store_.release(std::move(db_));
+}
+
+Status SqliteTransaction::commit() {
+  return transaction_->commit();
+}
+
+Result<bool> SqliteTransaction::changed(Statement& statement) {
+  if (auto done = statement.run(); !done)
+    return fail(done.error());
+  return sqlite3_changes(db_->handle()) > 0;
+}
+
+namespace {
+
+Result<std::vector<Account>> loadAccounts(Database& db, std::string_view where,
+                                          const Binder& bind) {
+  Statement query(db, std::string("SELECT a.id, a.owner_uid, a.owner_email, a.name, a.login, "
+                                  "a.category, a.sealed_secret, a.created FROM accounts a WHERE ") +
+                          std::string(where) + " ORDER BY a.created, a.id");
+  bind(query);
+  std::vector<Account> accounts;
+  for (;;) {
+    auto row = query.next();
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return accounts;
+    Account account;
+    account.id = query.text(0);
+    account.ownerUid = query.text(1);
+    account.ownerEmail = query.text(2);
+    account.name = query.text(3);
+    account.login = query.text(4);
+    account.category = query.text(5);
+    account.sealedSecret = query.blob(6);
+    account.created = query.number(7);
+    accounts.push_back(std::move(account));
+  }
+}
+
+/** Runs a (account_id, …) query over the same accounts and hands each row on. */
+Status forEachDetail(Database& db, std::string_view select, std::string_view where,
+                     const Binder& bind, const std::function<void(Statement&)>& onRow) {
+  Statement query(db, std::string(select) + " WHERE " + std::string(where));
+  bind(query);
+  for (;;) {
+    auto row = query.next();
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return {};
+    onRow(query);
+  }
+}
+
+Result<std::vector<Account>> loadWithDetails(Database& db, std::string_view where,
+                                             const Binder& bind) {
+  auto loaded = loadAccounts(db, where, bind);
+  if (!loaded)
+    return loaded;
+  auto accounts = std::move(loaded).value();
+  std::unordered_map<std::string, Account*> byAccount;
+  for (auto& account : accounts)
+    byAccount[account.id] = &account;
+  auto target = [&](const Statement& row) {
+    const auto found = byAccount.find(row.text(0));
+    return found == byAccount.end() ? nullptr : found->second;
+  };
+
+  Status done = forEachDetail(
+      db,
+      "SELECT g.account_id, g.email, g.access FROM grants g JOIN accounts a ON a.id = g.account_id",
+      std::string(where) + " ORDER BY g.position", bind, [&](Statement& row) {
+        if (auto* account = target(row)) {
+          account->grants.push_back(
+              {row.text(1), row.text(2) == "both" ? Access::Both : Access::Tokens});
+        }
+      });
+  if (!done)
+    return fail(done.error());
+  done =
+      forEachDetail(db,
+                    "SELECT r.account_id, r.email FROM credential_requests r JOIN accounts a ON "
+                    "a.id = r.account_id",
+                    std::string(where) + " ORDER BY r.created, r.email", bind, [&](Statement& row) {
+                      if (auto* account = target(row)) {
+                        account->credentialRequests.push_back(row.text(1));
+                      }
+                    });
+  if (!done)
+    return fail(done.error());
+  done = forEachDetail(
+      db, "SELECT c.account_id FROM credentials c JOIN accounts a ON a.id = c.account_id", where,
+      bind, [&](Statement& row) {
+        if (auto* account = target(row))
+          account->hasCredentials = true;
+      });
+  if (!done)
+    return fail(done.error());
+  return accounts;
+}
+
+} // namespace
+
+Result<std::vector<Account>> SqliteTransaction::accountsVisibleTo(const std::string& uid,
+                                                                  const std::string& email) {
+  return loadWithDetails(*db_, visibleTo, [&](Statement& s) { s.bind(1, uid).bind(2, email); });
+}
+
+Result<std::optional<Account>> SqliteTransaction::findAccount(const std::string& id) {
+  auto found = loadWithDetails(*db_, byId, [&](Statement& s) { s.bind(1, id); });
+  if (!found)
+    return fail(found.error());
+  if (found.value().empty())
+    return std::optional<Account>();
+  return std::optional<Account>(std::move(found.value().front()));
+}
+
+Status SqliteTransaction::insertAccount(const Account& account) {
+  Statement insert(*db_, "INSERT INTO accounts (id, owner_uid, owner_email, name, login, category, "
+                         "sealed_secret, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+  insert.bind(1, account.id)
+      .bind(2, account.ownerUid)
+      .bind(3, account.ownerEmail)
+      .bind(4, account.name)
+      .bind(5, account.login)
+      .bind(6, account.category)
+      .bind(7, account.sealedSecret)
+      .bind(8, account.created);
+  return insert.run();
+}
+
+Status SqliteTransaction::deleteAccount(const std::string& id) {
+  Statement remove(*db_, "DELETE FROM accounts WHERE id = ?1");
+  remove.bind(1, id);
+  return remove.run();
+}
+
+Status SqliteTransaction::putGrant(const std::string& accountId, const Grant& grant) {
+  Statement upsert(*db_,
+                   "INSERT INTO grants (account_id, email, access, position) VALUES (?1, ?2, ?3, "
+                   "(SELECT COALESCE(MAX(position), 0) + 1 FROM grants WHERE account_id = ?1)) "
+                   "ON CONFLICT (account_id, email) DO UPDATE SET access = excluded.access");
+  upsert.bind(1, accountId).bind(2, grant.email).bind(3, accessName(grant.access));
+  return upsert.run();
+}
+
+Result<bool> SqliteTransaction::removeGrant(const std::string& accountId,
+                                            const std::string& email) {
+  if (auto removed = removeCredentialRequest(accountId, email); !removed)
+    return removed;
+  Statement remove(*db_, "DELETE FROM grants WHERE account_id = ?1 AND email = ?2");
+  remove.bind(1, accountId).bind(2, email);
+  return changed(remove);
+}
+
+Status SqliteTransaction::downgradeGrants(const std::string& accountId) {
+  Statement update(*db_, "UPDATE grants SET access = 'tokens' WHERE account_id = ?1");
+  update.bind(1, accountId);
+  return update.run();
+}
+
+Status SqliteTransaction::addCredentialRequest(const std::string& accountId,
+                                               const std::string& email, std::int64_t created) {
+  Statement insert(*db_,
+                   "INSERT INTO credential_requests (account_id, email, created) VALUES (?1, ?2, "
+                   "?3) ON CONFLICT (account_id, email) DO NOTHING");
+  insert.bind(1, accountId).bind(2, email).bind(3, created);
+  return insert.run();
+}
+
+Result<bool> SqliteTransaction::removeCredentialRequest(const std::string& accountId,
+                                                        const std::string& email) {
+  Statement remove(*db_, "DELETE FROM credential_requests WHERE account_id = ?1 AND email = ?2");
+  remove.bind(1, accountId).bind(2, email);
+  return changed(remove);
+}
+
+Result<std::optional<Bytes>> SqliteTransaction::sealedCredentials(const std::string& accountId) {
+  Statement query(*db_, "SELECT sealed FROM credentials WHERE account_id = ?1");
+  query.bind(1, accountId);
+  auto row = query.next();
+  if (!row)
+    return fail(row.error());
+  if (!row.value())
+    return std::optional<Bytes>();
+  return std::optional<Bytes>(query.blob(0));
+}
+
+Status SqliteTransaction::putCredentials(const std::string& accountId, const Bytes& sealed) {
+  Statement upsert(*db_, "INSERT INTO credentials (account_id, sealed) VALUES (?1, ?2) "
+                         "ON CONFLICT (account_id) DO UPDATE SET sealed = excluded.sealed");
+  upsert.bind(1, accountId).bind(2, sealed);
+  return upsert.run();
+}
+
+Result<bool> SqliteTransaction::removeCredentials(const std::string& accountId) {
+  Statement remove(*db_, "DELETE FROM credentials WHERE account_id = ?1");
+  remove.bind(1, accountId);
+  return changed(remove);
+}
+
+Status SqliteTransaction::appendEvent(const Event& event) {
+  Statement insert(*db_, "INSERT INTO events (id, owner_uid, actor_uid, actor_email, account_name, "
+                         "action, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+  insert.bind(1, event.id)
+      .bind(2, event.ownerUid)
+      .bind(3, event.actorUid)
+      .bind(4, event.actorEmail)
+      .bind(5, event.accountName)
+      .bind(6, event.action)
+      .bind(7, event.created);
+  return insert.run();
+}
+
+Result<std::vector<Event>> SqliteTransaction::eventsVisibleTo(const std::string& uid,
+                                                              std::size_t limit) {
+  Statement query(*db_,
+                  "SELECT id, owner_uid, actor_uid, actor_email, account_name, action, created "
+                  "FROM events WHERE owner_uid = ?1 OR actor_uid = ?1 ORDER BY seq DESC LIMIT ?2");
+  query.bind(1, uid).bind(2, static_cast<std::int64_t>(limit));
+  std::vector<Event> events;
+  for (;;) {
+    auto row = query.next();
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return events;
+    events.push_back({query.text(0), query.text(1), query.text(2), query.text(3), query.text(4),
+                      query.text(5), query.number(6)});
+  }
+}
+
+Status SqliteTransaction::deleteUser(const std::string& uid, const std::string& email) {
+  Statement accounts(*db_, "DELETE FROM accounts WHERE owner_uid = ?1");
+  Statement grants(*db_, "DELETE FROM grants WHERE email = ?1");
+  Statement requests(*db_, "DELETE FROM credential_requests WHERE email = ?1");
+  Statement events(*db_, "DELETE FROM events WHERE owner_uid = ?1 OR actor_uid = ?1");
+  accounts.bind(1, uid);
+  grants.bind(1, email);
+  requests.bind(1, email);
+  events.bind(1, uid);
+  for (Statement* statement : {&accounts, &grants, &requests, &events}) {
+    if (auto done = statement->run(); !done)
+      return done;
+  }
+  return {};
+}
+
+} // namespace mossgate::vault::sqlite

@@ -1,0 +1,51 @@
+// The SQLite unit of work: one pooled connection, one SQL transaction.
+#pragma once
+
+#include "store/sqlite/database.h"
+#include "store/sqlite/sqlite_store.h"
+
+#include <memory>
+#include <mutex>
+
+namespace mossgate::vault::sqlite {
+
+class SqliteTransaction final : public VaultTransaction {
+public:
+  SqliteTransaction(SqliteStore& store, std::unique_ptr<Database> db,
+                    std::unique_lock<std::mutex> writeLock);
+  SqliteTransaction(const SqliteTransaction&) = delete;
+  SqliteTransaction& operator=(const SqliteTransaction&) = delete;
+  ~SqliteTransaction() override;
+
+  [[nodiscard]] const Status& started() const { return transaction_->started(); }
+
+  Result<std::vector<Account>> accountsVisibleTo(const std::string& uid,
+                                                 const std::string& email) override;
+  Result<std::optional<Account>> findAccount(const std::string& id) override;
+  Status insertAccount(const Account& account) override;
+  Status deleteAccount(const std::string& id) override;
+  Status putGrant(const std::string& accountId, const Grant& grant) override;
+  Result<bool> removeGrant(const std::string& accountId, const std::string& email) override;
+  Status downgradeGrants(const std::string& accountId) override;
+  Status addCredentialRequest(const std::string& accountId, const std::string& email,
+                              std::int64_t created) override;
+  Result<bool> removeCredentialRequest(const std::string& accountId,
+                                       const std::string& email) override;
+  Result<std::optional<Bytes>> sealedCredentials(const std::string& accountId) override;
+  Status putCredentials(const std::string& accountId, const Bytes& sealed) override;
+  Result<bool> removeCredentials(const std::string& accountId) override;
+  Status appendEvent(const Event& event) override;
+  Result<std::vector<Event>> eventsVisibleTo(const std::string& uid, std::size_t limit) override;
+  Status deleteUser(const std::string& uid, const std::string& email) override;
+  Status commit() override;
+
+private:
+  Result<bool> changed(Statement& statement);
+
+  SqliteStore& store_;
+  std::unique_ptr<Database> db_;
+  std::unique_lock<std::mutex> writeLock_;
+  std::unique_ptr<Transaction> transaction_;
+};
+
+} // namespace mossgate::vault::sqlite

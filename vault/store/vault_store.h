@@ -1,0 +1,74 @@
+// The storage interface. Every request of the service runs in exactly one
+// transaction of this interface, so a backend only has to provide atomic
+// units of work over these operations: SQLite is the embedded default, and a
+// PostgreSQL backend for several service instances implements the same two
+// classes.
+#pragma once
+
+#include "core/result.h"
+#include "store/records.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mossgate::vault {
+
+/** One unit of work. Destroying it without commit() rolls everything back. */
+class VaultTransaction {
+public:
+  VaultTransaction() = default;
+  VaultTransaction(const VaultTransaction&) = delete;
+  VaultTransaction& operator=(const VaultTransaction&) = delete;
+  virtual ~VaultTransaction() = default;
+
+  /** Accounts owned by `uid` or shared with `email`, oldest first. */
+  virtual Result<std::vector<Account>> accountsVisibleTo(const std::string& uid,
+                                                         const std::string& email) = 0;
+  virtual Result<std::optional<Account>> findAccount(const std::string& id) = 0;
+  virtual Status insertAccount(const Account& account) = 0;
+  /** Removes the account with its grants, requests and login details. */
+  virtual Status deleteAccount(const std::string& id) = 0;
+
+  /** Creates or changes one person's access. */
+  virtual Status putGrant(const std::string& accountId, const Grant& grant) = 0;
+  /** Removes the person's access and pending request; false when there was none. */
+  virtual Result<bool> removeGrant(const std::string& accountId, const std::string& email) = 0;
+  /** Turns every "both" grant of the account into "tokens". */
+  virtual Status downgradeGrants(const std::string& accountId) = 0;
+
+  virtual Status addCredentialRequest(const std::string& accountId, const std::string& email,
+                                      std::int64_t created) = 0;
+  virtual Result<bool> removeCredentialRequest(const std::string& accountId,
+                                               const std::string& email) = 0;
+
+  virtual Result<std::optional<Bytes>> sealedCredentials(const std::string& accountId) = 0;
+  virtual Status putCredentials(const std::string& accountId, const Bytes& sealed) = 0;
+  virtual Result<bool> removeCredentials(const std::string& accountId) = 0;
+
+  virtual Status appendEvent(const Event& event) = 0;
+  /** Events about `uid`'s accounts or by `uid`, newest first. */
+  virtual Result<std::vector<Event>> eventsVisibleTo(const std::string& uid, std::size_t limit) = 0;
+
+  /** Everything of one person: own accounts, access given and received, their events. */
+  virtual Status deleteUser(const std::string& uid, const std::string& email) = 0;
+
+  virtual Status commit() = 0;
+};
+
+class VaultStore {
+public:
+  enum class Mode { Read, Write };
+
+  VaultStore() = default;
+  VaultStore(const VaultStore&) = delete;
+  VaultStore& operator=(const VaultStore&) = delete;
+  virtual ~VaultStore() = default;
+
+  /** Starts a unit of work; Write transactions are serialised. */
+  virtual Result<std::unique_ptr<VaultTransaction>> begin(Mode mode) = 0;
+};
+
+} // namespace mossgate::vault
