@@ -3,7 +3,8 @@
 import { join } from 'node:path';
 import type { TestProject } from 'vitest/node';
 import { startIdentityEmulator } from '../../scripts/lib/identity-emulator';
-import { startVaultService } from '../../scripts/lib/vault-service';
+import { rmSync } from 'node:fs';
+import { startVault } from '../../scripts/lib/vault-service';
 import { serveBundle } from './bundle-server';
 import { buildTestBundle, testProfile } from './test-bundle';
 
@@ -27,12 +28,14 @@ export default async function setup(project: TestProject): Promise<() => Promise
     let policy = '';
     const app = await serveBundle(dir, () => policy);
     stops.push(() => app.close());
-    const vault = await startVaultService({
-      identityEmulatorOrigin: emulator.origin,
-      allowOrigins: [app.origin],
-      extraArgs: ['--token-cache-seconds', '0'],
+    const vault = await startVault({
+      emulatorOrigin: emulator.origin,
+      args: ['--allow-origin', app.origin, '--token-cache-seconds', '0'],
     });
-    stops.push(() => vault.stop());
+    stops.push(async () => {
+      await vault.stop();
+      rmSync(vault.dataDir, { recursive: true, force: true });
+    });
     const bundle = await buildTestBundle(testProfile(emulator.origin, vault.origin), 'stack');
     policy = bundle.contentSecurityPolicy;
     project.provide('e2e', {

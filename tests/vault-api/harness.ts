@@ -1,84 +1,12 @@
 // Starts the real mossgate-vault (the release build) beside a real identity
 // emulator, both on free loopback ports with a temporary data folder, and
 // offers the few helpers the API tests share.
-import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { freePort } from '../../scripts/lib/free-port';
+export { startVault, vaultBinary, type VaultProcess } from '../../scripts/lib/vault-service';
+import { rmSync } from 'node:fs';
+import { startVault, type VaultProcess } from '../../scripts/lib/vault-service';
 import { startIdentityEmulator, type IdentityEmulator } from '../../scripts/lib/identity-emulator';
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
-export const vaultBinary = join(root, 'build/release/mossgate-vault');
 export const projectId = 'demo-mossgate';
-
-export interface VaultProcess {
-  readonly origin: string;
-  readonly dataDir: string;
-  readonly child: ChildProcess;
-  /** SIGTERM, then waits; resolves to the exit code. */
-  stop(): Promise<number | null>;
-  /** SIGKILL, then waits. */
-  kill(): Promise<void>;
-}
-
-export interface VaultOptions {
-  emulatorOrigin: string;
-  dataDir?: string;
-  args?: string[];
-}
-
-export async function startVault(options: VaultOptions): Promise<VaultProcess> {
-  if (!existsSync(vaultBinary)) throw new Error(`${vaultBinary} is not built; run make build`);
-  const port = await freePort();
-  const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'mossgate-vault-'));
-  const child = spawn(
-    vaultBinary,
-    [
-      '--listen',
-      `127.0.0.1:${port}`,
-      '--data',
-      dataDir,
-      '--project',
-      projectId,
-      '--identity-emulator',
-      options.emulatorOrigin,
-      ...(options.args ?? []),
-    ],
-    { stdio: ['ignore', 'ignore', 'pipe'] },
-  );
-  let output = '';
-  child.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()));
-  const exited = new Promise<number | null>((resolve) =>
-    child.once('exit', (code) => resolve(code)),
-  );
-  const origin = `http://127.0.0.1:${port}`;
-  const deadline = Date.now() + 15_000;
-  for (;;) {
-    if (child.exitCode !== null) throw new Error(`mossgate-vault exited:\n${output}`);
-    try {
-      await fetch(`${origin}/api/auth/me`);
-      break;
-    } catch {
-      if (Date.now() > deadline) throw new Error(`mossgate-vault did not start:\n${output}`);
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  }
-  return {
-    origin,
-    dataDir,
-    child,
-    stop: async () => {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
-      return exited;
-    },
-    kill: async () => {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
-      await exited;
-    },
-  };
-}
 
 export interface TestUser {
   email: string;

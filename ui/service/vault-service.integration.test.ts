@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, expect, inject, it, vi } from 'vitest';
 import { identityEmulatorAdmin, uniqueEmail } from '../../scripts/lib/identity-emulator-admin';
-import { type VaultService, startVaultService } from '../../scripts/lib/vault-service';
+import { rmSync } from 'node:fs';
+import { type VaultProcess, startVault } from '../../scripts/lib/vault-service';
 import type { BuildSettings } from './build-settings';
 import { buildSettings } from './build-settings.generated';
 
@@ -13,17 +14,17 @@ const { callVaultService, loadVaultSnapshot, requireSession, signOutIdentity } =
 
 const emulatorOrigin = inject('identityEmulatorOrigin');
 const admin = identityEmulatorAdmin(emulatorOrigin);
-let vault: VaultService;
+let vault: VaultProcess;
 
 beforeAll(async () => {
-  vault = await startVaultService({
-    identityEmulatorOrigin: emulatorOrigin,
-    extraArgs: ['--token-cache-seconds', '0'],
-  });
+  vault = await startVault({ emulatorOrigin, args: ['--token-cache-seconds', '0'] });
   (buildSettings as { -readonly [K in keyof BuildSettings]: BuildSettings[K] }).API_URL =
     vault.origin;
 });
-afterAll(() => vault.stop());
+afterAll(async () => {
+  await vault.stop();
+  rmSync(vault.dataDir, { recursive: true, force: true });
+});
 
 /** A registered user whose address is verified, signed in with a fresh token. */
 async function verifiedUser() {
