@@ -24,12 +24,8 @@ function segmentDistance(p: Point, a: Point, b: Point): number {
 }
 
 function polylineDistance(p: Point, points: readonly Point[], closed: boolean): number {
-  let best = Infinity;
-  const count = closed ? points.length : points.length - 1;
-  for (let i = 0; i < count; i++) {
-    best = Math.min(best, segmentDistance(p, points[i]!, points[(i + 1) % points.length]!));
-  }
-  return best;
+  const ends = closed ? [...points.slice(1), ...points.slice(0, 1)] : points.slice(1);
+  return Math.min(...ends.map((end, i) => segmentDistance(p, points[i] ?? end, end)));
 }
 
 function quadratic(a: Point, control: Point, b: Point, steps: number): Point[] {
@@ -87,7 +83,9 @@ function draw(size: number): Buffer {
       }
       const at = (y * size + x) * 4;
       const mix = covered ? white / covered : 0;
-      for (let c = 0; c < 3; c++) pixels[at + c] = Math.round(brand[c]! + (255 - brand[c]!) * mix);
+      brand.forEach((channel, c) => {
+        pixels[at + c] = Math.round(channel + (255 - channel) * mix);
+      });
       pixels[at + 3] = Math.round((255 * covered) / (grid * grid));
     }
   }
