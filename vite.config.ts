@@ -24,6 +24,16 @@ export default defineConfig({
       },
       // Tooling and tests that start real servers run in plain Node.js.
       { test: { name: 'node', environment: 'node', include: ['scripts/**/*.test.ts'] } },
+      // The built host under Xvfb; scripts/test runs this project as its own layer.
+      {
+        test: {
+          name: 'host',
+          environment: 'node',
+          include: ['e2e/host/**/*.test.ts'],
+          testTimeout: 30_000,
+          hookTimeout: 60_000,
+        },
+      },
     ],
   },
 });

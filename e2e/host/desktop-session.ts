@@ -1,0 +1,114 @@
+// Starts what a real-host test needs and stops it again: a virtual X display
+// (Xvfb), WebKitWebDriver on a free port, and a WebDriver session that runs the
+// built mossgate-automation program on that display.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http';
+import { freePort } from '../../scripts/lib/free-port';
+
+export const automationBinary = join(
+  import.meta.dirname,
+  '../../build/release/mossgate-automation',
+);
+export const releaseBinary = join(import.meta.dirname, '../../build/release/mossgate');
+
+/** Resolves when `child` exits; never rejects. */
+function exited(child: ChildProcess): Promise<void> {
+  return child.exitCode !== null || child.signalCode !== null
+    ? Promise.resolve()
+    : new Promise((resolve) => child.once('exit', () => resolve()));
+}
+
+async function stop(child: ChildProcess): Promise<void> {
+  if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+  await exited(child);
+}
+
+function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<T> {
+  let timer: NodeJS.Timeout | undefined;
+  const timeout = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} timed out after ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+export interface VirtualDisplay {
+  /** The DISPLAY value, such as ":3". */
+  readonly display: string;
+  stop(): Promise<void>;
+}
+
+/** Xvfb on a display number it chooses itself (-displayfd), so none is taken twice. */
+export async function startVirtualDisplay(): Promise<VirtualDisplay> {
+  const xvfb = spawn(
+    'Xvfb',
+    ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] },
+  );
+  const number = await withTimeout(
+    new Promise<string>((resolve, reject) => {
+      let text = '';
+      xvfb.stdio[3]?.on('data', (chunk: Buffer) => {
+        text += chunk.toString();
+        if (text.includes('\n')) resolve(text.trim());
+      });
+      xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with status ${code}`)));
+    }),
+    10_000,
+    'starting Xvfb',
+  );
+  return { display: `:${number}`, stop: () => stop(xvfb) };
+}
+
+export interface DriverServer {
+  readonly url: string;
+  stop(): Promise<void>;
+}
+
+/** WebKitWebDriver on a free port; the programs it starts inherit `env`. */
+export async function startDriver(env: NodeJS.ProcessEnv): Promise<DriverServer> {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env,
+    stdio: 'ignore',
+  });
+  const url = `http://127.0.0.1:${port}`;
+  await withTimeout(
+    (async () => {
+      for (;;) {
+        if (driver.exitCode !== null) throw new Error('WebKitWebDriver exited');
+        const ready = await fetch(`${url}/status`).then(
+          (response) => response.ok,
+          () => false,
+        );
+        if (ready) return;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    })(),
+    10_000,
+    'starting WebKitWebDriver',
+  );
+  return { url, stop: () => stop(driver) };
+}
+
+/** A session driving the host; a program that fails to start would hang the request. */
+export function openHostSession(driverUrl: string, binary = automationBinary): Promise<WebDriver> {
+  const capabilities = new Capabilities({
+    browserName: 'mossgate',
+    'webkitgtk:browserOptions': { binary, args: [] },
+  });
+  return withTimeout(
+    Promise.resolve(WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities)),
+    30_000,
+    'starting the host under WebKitWebDriver',
+  );
+}
+
+/** A temporary folder, removed by the returned function. */
+export function temporaryFolder(prefix: string): { path: string; remove(): void } {
+  const path = mkdtempSync(join(tmpdir(), prefix));
+  return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
+}
