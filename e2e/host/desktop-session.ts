@@ -65,6 +65,8 @@ export async function startVirtualDisplay(): Promise<VirtualDisplay> {
 
 export interface DriverServer {
   readonly url: string;
+  /** The driver's process; the programs it starts are its children. */
+  readonly pid: number;
   stop(): Promise<void>;
 }
 
@@ -91,24 +93,30 @@ export async function startDriver(env: NodeJS.ProcessEnv): Promise<DriverServer>
     10_000,
     'starting WebKitWebDriver',
   );
-  return { url, stop: () => stop(driver) };
+  return { url, pid: driver.pid ?? 0, stop: () => stop(driver) };
 }
 
 /** A session driving the host; a program that fails to start would hang the request. */
-export function openHostSession(driverUrl: string, binary = automationBinary): Promise<WebDriver> {
+export async function openHostSession(
+  driverUrl: string,
+  binary = automationBinary,
+): Promise<WebDriver> {
   const capabilities = new Capabilities({
     browserName: 'mossgate',
     'webkitgtk:browserOptions': { binary, args: [] },
   });
-  return withTimeout(
-    Promise.resolve(WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities)),
-    30_000,
-    'starting the host under WebKitWebDriver',
-  );
+  // createSession hands back the driver at once; the session itself is pending.
+  const driver = WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities);
+  await withTimeout(driver.getSession(), 30_000, 'starting the host under WebKitWebDriver');
+  return driver;
 }
 
 /** A temporary folder, removed by the returned function. */
 export function temporaryFolder(prefix: string): { path: string; remove(): void } {
   const path = mkdtempSync(join(tmpdir(), prefix));
-  return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
+  // Retries because helper processes may still be closing files inside it.
+  return {
+    path,
+    remove: () => rmSync(path, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
+  };
 }
