@@ -20,7 +20,22 @@ export default defineConfig({
     projects: [
       {
         extends: true,
-        test: { name: 'ui', environment: 'happy-dom', include: ['ui/**/*.test.{ts,tsx}'] },
+        test: {
+          name: 'ui',
+          environment: 'happy-dom',
+          include: ['ui/**/*.test.{ts,tsx}'],
+          exclude: ['ui/**/*.integration.test.ts'],
+        },
+      },
+      // The service layer against a real identity emulator, one for the whole run.
+      {
+        test: {
+          name: 'integration',
+          environment: 'node',
+          include: ['ui/**/*.integration.test.ts'],
+          globalSetup: ['scripts/lib/identity-emulator.global-setup.ts'],
+          testTimeout: 30_000,
+        },
       },
       // Tooling and tests that start real servers run in plain Node.js.
       { test: { name: 'node', environment: 'node', include: ['scripts/**/*.test.ts'] } },

@@ -1,0 +1,34 @@
+/** One authenticator account as the vault service lists it; the setup key is never among its fields. */
+export interface VaultAccount {
+  readonly id: string;
+  readonly name: string;
+  readonly login: string;
+  readonly category: 'Work' | 'Personal';
+  readonly members: readonly string[];
+  readonly shared: boolean;
+  readonly owner?: string;
+  /** Six digits, or null when the account has no current code. */
+  readonly code?: string | null;
+  /** When `code` stops being valid, in ms since the Unix epoch; 0 without a code. */
+  readonly expiresAt?: number;
+  readonly hasCredentials: boolean;
+  readonly canViewCredentials: boolean;
+  readonly credentialsRequested: boolean;
+  readonly credentialRequests?: readonly string[];
+  readonly credentialMembers?: readonly string[];
+}
+
+export interface ActivityEvent {
+  readonly id: string;
+  readonly action: string;
+  readonly account: string;
+  readonly actor: string;
+  readonly created: number;
+}
+
+/** Login details stored for an account; the empty set has three empty texts. */
+export interface CredentialSet {
+  readonly username: string;
+  readonly password: string;
+  readonly notes: string;
+}

@@ -1,0 +1,93 @@
+import { apiOrigin } from './api-origin';
+import { buildSettings } from './build-settings.generated';
+import { passwordSignIn, signOutIdentity, tokenForSession } from './identity-session';
+import { ServiceError } from './service-error';
+import type { Session } from './session';
+
+export interface VaultRequestOptions {
+  readonly method?: 'GET' | 'POST' | 'DELETE';
+  /** A JSON text. */
+  readonly body?: string;
+}
+
+const signInPaths: Readonly<Record<string, boolean>> = {
+  '/auth/register': true,
+  '/auth/login': false,
+};
+const fallbackMessage = 'Unable to complete this request.';
+
+/**
+ * One request to the vault service. On the two sign-in paths the e-mail and
+ * password of the body go to the identity provider, and the vault service gets
+ * "{}" under the new user's token: it never sees a password. A 401 answer for a
+ * signed-in user signs the identity out, since the service only ever uses 401
+ * to refuse a token. No time-out, no retry.
+ */
+export async function callVaultService<T = unknown>(
+  path: string,
+  options: VaultRequestOptions = {},
+  session?: Session | null,
+): Promise<T> {
+  try {
+    return await send<T>(path, options, session ?? null);
+  } finally {
+    // Leaving must leave, whatever the service said or whether it was reachable.
+    if (path === '/auth/logout') await signOutIdentity();
+  }
+}
+
+async function send<T>(
+  path: string,
+  options: VaultRequestOptions,
+  session: Session | null,
+): Promise<T> {
+  let body = options.body;
+  let identity: Session | null = null;
+  const register = signInPaths[path];
+  if (register !== undefined) {
+    const { email, password } = JSON.parse(body ?? '{}') as { email?: string; password?: string };
+    identity = await passwordSignIn(register, email ?? '', password ?? '');
+    body = '{}';
+  }
+
+  const acting = identity ?? session;
+  const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+  if (acting) headers.Authorization = `Bearer ${await tokenForSession(acting)}`;
+
+  const init: RequestInit = { method: options.method ?? 'GET', headers };
+  if (body !== undefined) init.body = body;
+  const response = await fetch(`${apiOrigin(buildSettings)}/api${path}`, init);
+  const answer = parseAnswer(await response.text());
+
+  if (!response.ok) {
+    if (response.status === 401 && acting) await signOutIdentity();
+    throw serviceErrorOf(response.status, answer);
+  }
+  if (identity) return { ...identity, ...asRecord(answer) } as T;
+  return answer as T;
+}
+
+/** An empty or unparsable body counts as an empty record. */
+function parseAnswer(text: string): unknown {
+  if (!text) return {};
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return {};
+  }
+}
+
+function asRecord(value: unknown): Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : {};
+}
+
+function serviceErrorOf(status: number, answer: unknown): ServiceError {
+  const { error, code } = asRecord(answer);
+  return new ServiceError(
+    typeof error === 'string' && error ? error : fallbackMessage,
+    status,
+    typeof code === 'string' ? code : undefined,
+  );
+}
