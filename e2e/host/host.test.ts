@@ -1,6 +1,6 @@
 // The built host under Xvfb, driven through WebKitWebDriver: window, start
 // page, content security policy, bridge, both commands and the refusals.
-import { execFile, spawn } from 'node:child_process';
+import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { createServer, type Server } from 'node:http';
 import { promisify } from 'node:util';
 import type { WebDriver } from 'selenium-webdriver';
@@ -218,6 +218,49 @@ describe('the desktop host under Xvfb', () => {
         .postMessage({ token: 'guess', id: 1, command: 'writeClipboardText', args: { text: 'x' } })
         .then(() => done('accepted'), (error) => done(error.message));`);
     expect(result).toBe('The command writeClipboardText is not allowed.');
+  });
+});
+
+describe('the release program', () => {
+  const home = temporaryFolder('mossgate-release-test-');
+  let display: VirtualDisplay;
+  const launched: ChildProcess[] = [];
+
+  beforeAll(async () => {
+    display = await startVirtualDisplay();
+  });
+
+  afterAll(async () => {
+    for (const host of launched) {
+      host.kill('SIGTERM');
+      if (host.exitCode === null) await new Promise((resolve) => host.once('exit', resolve));
+    }
+    await display?.stop();
+    home.remove();
+  });
+
+  async function x11(tool: string, ...args: string[]): Promise<string> {
+    return (await run(tool, ['-display', display.display, ...args])).stdout;
+  }
+
+  it('opens its own window "Mossgate" on every launch, as configured, ignoring arguments', async () => {
+    const env = { ...process.env, DISPLAY: display.display, XDG_DATA_HOME: home.path };
+    // The program reads no argument of its own: not even GTK's --display.
+    for (const args of [[], ['--display=:99999', '--help']]) {
+      launched.push(spawn(releaseBinary, args, { env, stdio: 'ignore' }));
+    }
+    const windows = async () =>
+      (await x11('xwininfo', '-root', '-children'))
+        .split('\n')
+        .filter((line) => line.includes('"Mossgate": ("mossgate"'));
+    await expect.poll(async () => (await windows()).length, { timeout: 15_000 }).toBe(2);
+    expect(launched.map((host) => host.exitCode)).toEqual([null, null]);
+    const [line] = await windows();
+    expect(line).toContain('1440x960');
+    const properties = await x11('xprop', '-id', line?.trim().split(' ')[0] ?? '');
+    expect(properties).toContain('program specified minimum size: 850 by 650');
+    expect(properties).toContain('_NET_WM_ICON(CARDINAL) = \tIcon (32 x 32)');
+    expect(properties).toContain('WM_NAME(STRING) = "Mossgate"');
   });
 });
 
