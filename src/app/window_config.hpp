@@ -8,7 +8,8 @@ struct Rgba {
   std::uint8_t red, green, blue, alpha;
 };
 
-/// One window of the window list. Settings not named here are the system's defaults.
+/// One window of the window list. Settings not named here are the system's
+/// defaults; the web view's zoom shortcuts stay off because WebKitGTK has none.
 struct WindowConfig {
   std::string_view label;
   /// Resolved against the application-local origin.
@@ -21,7 +22,6 @@ struct WindowConfig {
   bool decorated;
   /// Shown by the window from its first frame, before the page paints.
   Rgba background;
-  bool zoom_shortcuts;
 };
 
 inline constexpr WindowConfig main_window{
@@ -36,7 +36,6 @@ inline constexpr WindowConfig main_window{
     .resizable = true,
     .decorated = true,
     .background = {250, 243, 238, 255},
-    .zoom_shortcuts = false,
 };
 
 } // namespace mossgate::app

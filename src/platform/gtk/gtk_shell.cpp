@@ -72,8 +72,6 @@ GObjectPtr<WebKitWebContext> create_web_context(const app::AppContext& context) 
 
 WebKitWebView* create_web_view(WebKitWebContext* web_context, WebKitUserContentManager* content,
                                const app::WindowConfig& config) {
-  // WebKitGTK has no keyboard or wheel zoom shortcuts of its own, so with
-  // zoom_shortcuts off there is nothing to switch off here.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content,
       "is-controlled-by-automation", gtk::automation_enabled() ? TRUE : FALSE, nullptr));
