@@ -28,7 +28,9 @@ AssetResponse serve_asset(const AssetTable& table, std::string_view base_policy,
   const Asset* asset = path.empty() || path == "/" ? nullptr : find_asset(table, path);
   // The UI keeps its routes in the fragment, so any other path is a page
   // typed or reloaded by hand: it gets the start page.
-  if (asset == nullptr) asset = find_asset(table, start_page);
+  if (asset == nullptr) {
+    asset = find_asset(table, start_page);
+  }
   if (asset == nullptr) {
     return {.status = 404, .content_type = "text/plain", .headers = {}, .body = "Not found"};
   }

@@ -1,10 +1,10 @@
 #pragma once
+#include "bundle/asset_table.hpp"
+
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "bundle/asset_table.hpp"
 
 namespace mossgate::bundle {
 

@@ -11,7 +11,8 @@ const Asset* find_asset(const AssetTable& table, std::string_view key) {
 
 std::span<const std::string_view> script_hashes(const AssetTable& table, std::string_view key) {
   const auto found = std::ranges::find(table.documents, key, &DocumentHashes::key);
-  return found != table.documents.end() ? found->script_hashes : std::span<const std::string_view>{};
+  return found != table.documents.end() ? found->script_hashes
+                                        : std::span<const std::string_view>{};
 }
 
 } // namespace mossgate::bundle

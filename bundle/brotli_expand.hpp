@@ -1,8 +1,8 @@
 #pragma once
+#include "app/result.hpp"
+
 #include <span>
 #include <string>
-
-#include "app/result.hpp"
 
 namespace mossgate::bundle {
 

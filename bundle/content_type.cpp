@@ -20,11 +20,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 7> types{{
 
 std::string_view content_type_for(std::string_view key) {
   for (const auto& [extension, type] : types) {
-    if (key.ends_with(extension)) return type;
+    if (key.ends_with(extension)) {
+      return type;
+    }
   }
   return "application/octet-stream";
 }
 
-bool is_html_document(std::string_view key) { return key.ends_with(".html"); }
+bool is_html_document(std::string_view key) {
+  return key.ends_with(".html");
+}
 
 } // namespace mossgate::bundle

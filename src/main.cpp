@@ -1,12 +1,12 @@
 // The desktop host: one window with a web view showing the embedded UI, and the
 // two native commands it offers the page. It reads no argument, environment
 // variable or file of its own; everything it needs is compiled in.
-#include <exception>
-#include <iostream>
-
 #include "app/context.hpp"
 #include "commands/native_component.hpp"
 #include "platform/shell.hpp"
+
+#include <exception>
+#include <iostream>
 
 namespace {
 

@@ -2,6 +2,8 @@
 // Compresses every file under DIST_DIR with Brotli (fonts too: one rule for every
 // file) and writes a C++ source holding the constant asset table, sorted by key,
 // and the script hashes of each HTML document.
+#include "bundle/generator/inline_scripts.hpp"
+
 #include <brotli/encode.h>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "bundle/generator/inline_scripts.hpp"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,7 +21,9 @@ std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  if (!in) throw std::runtime_error("cannot read " + path.string());
+  if (!in) {
+    throw std::runtime_error("cannot read " + path.string());
+  }
   return bytes.str();
 }
 
@@ -40,7 +42,9 @@ std::string compress(const std::string& data) {
 std::string cxx_string(std::string_view text) {
   std::string literal = "\"";
   for (const char c : text) {
-    if (c == '"' || c == '\\') literal += '\\';
+    if (c == '"' || c == '\\') {
+      literal += '\\';
+    }
     literal += c;
   }
   return literal + '"';
@@ -49,7 +53,9 @@ std::string cxx_string(std::string_view text) {
 void write_bytes(std::ostream& out, const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     out << static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << ',';
-    if (i % 24 == 23) out << '\n';
+    if (i % 24 == 23) {
+      out << '\n';
+    }
   }
 }
 
@@ -62,10 +68,13 @@ void generate(const fs::path& dist, std::ostream& out) {
       files.emplace(std::move(key), entry.path());
     }
   }
-  if (files.empty()) throw std::runtime_error("no files under " + dist.string());
+  if (files.empty()) {
+    throw std::runtime_error("no files under " + dist.string());
+  }
 
   out << "// Generated from the UI build by generate-asset-table; do not edit.\n"
-         "#include <iterator>\n#include <span>\n\n#include \"bundle/asset_table.hpp\"\n\nnamespace mossgate::bundle {\nnamespace {\n\n";
+         "#include <iterator>\n#include <span>\n\n#include \"bundle/asset_table.hpp\"\n\nnamespace "
+         "mossgate::bundle {\nnamespace {\n\n";
   std::ostringstream assets;
   std::ostringstream documents;
   std::size_t index = 0;
@@ -86,8 +95,10 @@ void generate(const fs::path& dist, std::ostream& out) {
     }
     ++index;
   }
-  out << "\nconstexpr Asset assets[] = {\n" << assets.str() << "};\n"
-      << "const DocumentHashes documents[] = {\n" << documents.str() << "};\n"
+  out << "\nconstexpr Asset assets[] = {\n"
+      << assets.str() << "};\n"
+      << "const DocumentHashes documents[] = {\n"
+      << documents.str() << "};\n"
       << "\n} // namespace\n\nconst AssetTable& embedded_assets() {\n"
          "  static const AssetTable table{assets, documents};\n  return table;\n}\n\n"
          "} // namespace mossgate::bundle\n";
@@ -105,7 +116,9 @@ int main(int argc, char** argv) {
     generate(argv[1], source);
     std::ofstream out(argv[2], std::ios::binary);
     out << source.str();
-    if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+    if (!out) {
+      throw std::runtime_error(std::string("cannot write ") + argv[2]);
+    }
   } catch (const std::exception& error) {
     std::cerr << "generate-asset-table: " << error.what() << '\n';
     return 1;

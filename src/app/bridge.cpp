@@ -1,8 +1,8 @@
 #include "app/bridge.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "app/app_origin.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace mossgate::app {
 namespace {
@@ -23,7 +23,9 @@ Bridge::Bridge(PermissionPolicy policy, std::string token,
 
 const commands::NativeCommand* Bridge::find_command(std::string_view name) const {
   for (const auto& command : commands_) {
-    if (command.name == name) return &command;
+    if (command.name == name) {
+      return &command;
+    }
   }
   return nullptr;
 }
@@ -44,12 +46,16 @@ void Bridge::dispatch(const Caller& caller, std::string_view message_json,
   const Grant* grant =
       own_page ? allow(policy_, caller.window_label, origin_of(caller.page_uri), name) : nullptr;
   const commands::NativeCommand* runner = grant != nullptr ? find_command(name) : nullptr;
-  if (runner == nullptr) return done(refuse_command(name));
+  if (runner == nullptr) {
+    return done(refuse_command(name));
+  }
 
   const auto args = field("args").is_null() ? nlohmann::json::object() : field("args");
   if (grant->url_scope) {
     const auto url = args.is_object() ? args.value("url", nlohmann::json()) : nlohmann::json();
-    if (!url.is_string()) return done(Error{"The command " + name + " needs the text argument url."});
+    if (!url.is_string()) {
+      return done(Error{"The command " + name + " needs the text argument url."});
+    }
     if (!commands::in_scope(*grant->url_scope, url.get<std::string>())) {
       return done(Error{"The URL " + url.get<std::string>() + " is not allowed to be opened."});
     }

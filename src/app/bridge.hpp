@@ -1,11 +1,11 @@
 #pragma once
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "app/permission_policy.hpp"
 #include "commands/native_component.hpp"
 #include "platform/desktop_services.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace mossgate::app {
 
@@ -29,7 +29,7 @@ public:
                 platform::DesktopServices& services, platform::Completion done) const;
 
 private:
-  const commands::NativeCommand* find_command(std::string_view name) const;
+  [[nodiscard]] const commands::NativeCommand* find_command(std::string_view name) const;
 
   PermissionPolicy policy_;
   std::string token_;

@@ -1,9 +1,9 @@
 #include "app/context.hpp"
 
-#include <build_profile.hpp>
-
 #include "app/bridge_token.hpp"
 #include "app/window_icon.hpp"
+
+#include <build_profile.hpp>
 
 namespace mossgate::app {
 

@@ -1,13 +1,13 @@
 #pragma once
-#include <span>
-#include <string>
-#include <vector>
-
 #include "app/metadata.hpp"
 #include "app/permission_policy.hpp"
 #include "app/result.hpp"
 #include "app/window_config.hpp"
 #include "bundle/asset_table.hpp"
+
+#include <span>
+#include <string>
+#include <vector>
 
 namespace mossgate::app {
 

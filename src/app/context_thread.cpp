@@ -1,13 +1,13 @@
+#include "app/context.hpp"
+
 #include <cstring>
 #include <optional>
 #include <pthread.h>
 
-#include "app/context.hpp"
-
 namespace mossgate::app {
 namespace {
 
-constexpr std::size_t context_stack_bytes = 8U * 1024U * 1024U;
+constexpr std::size_t context_stack_bytes = std::size_t{8} * 1024 * 1024;
 
 void* build_into(void* slot) {
   auto* result = static_cast<std::optional<Result<AppContext>>*>(slot);
@@ -31,9 +31,13 @@ Result<AppContext> build_context_on_large_stack() {
   int code = pthread_attr_setstacksize(&attributes, context_stack_bytes);
   std::optional<Result<AppContext>> result;
   pthread_t thread{};
-  if (code == 0) code = pthread_create(&thread, &attributes, build_into, &result);
+  if (code == 0) {
+    code = pthread_create(&thread, &attributes, build_into, &result);
+  }
   pthread_attr_destroy(&attributes);
-  if (code != 0) return thread_error(code);
+  if (code != 0) {
+    return thread_error(code);
+  }
   pthread_setname_np(thread, "app-context"); // shown by debuggers and top -H
   pthread_join(thread, nullptr);
   if (!result->ok()) {

@@ -21,9 +21,13 @@ PermissionPolicy permission_policy(std::string_view site_host) {
 
 const Grant* allow(const PermissionPolicy& policy, std::string_view window_label,
                    std::string_view origin, std::string_view command) {
-  if (window_label != policy.window_label || origin != policy.origin) return nullptr;
+  if (window_label != policy.window_label || origin != policy.origin) {
+    return nullptr;
+  }
   for (const Grant& grant : policy.grants) {
-    if (grant.command == command) return &grant;
+    if (grant.command == command) {
+      return &grant;
+    }
   }
   return nullptr;
 }

@@ -1,10 +1,10 @@
 #pragma once
+#include "commands/url_scope.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "commands/url_scope.hpp"
 
 namespace mossgate::app {
 

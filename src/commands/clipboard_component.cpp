@@ -8,7 +8,9 @@ NativeComponent clipboard_component() {
   CommandRunner write_text = [](const nlohmann::json& args, platform::DesktopServices& services,
                                 platform::Completion done) {
     auto text = text_argument(args, "writeClipboardText", "text");
-    if (!text.ok()) return done(Error{text.error()});
+    if (!text.ok()) {
+      return done(Error{text.error()});
+    }
     services.write_clipboard_text(std::move(text).value(), std::move(done));
   };
   return {.name = "clipboard",

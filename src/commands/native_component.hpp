@@ -1,17 +1,16 @@
 #pragma once
+#include "platform/desktop_services.hpp"
+
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
-#include "platform/desktop_services.hpp"
-
 namespace mossgate::commands {
 
 /// Carries out one command whose caller the bridge has already checked.
-using CommandRunner = std::function<void(const nlohmann::json& args,
-                                         platform::DesktopServices& services,
-                                         platform::Completion done)>;
+using CommandRunner = std::function<void(
+    const nlohmann::json& args, platform::DesktopServices& services, platform::Completion done)>;
 
 struct NativeCommand {
   std::string name;

@@ -10,7 +10,9 @@ NativeComponent opener_component() {
   CommandRunner open_url = [](const nlohmann::json& args, platform::DesktopServices& services,
                               platform::Completion done) {
     auto url = text_argument(args, "openUrlInBrowser", "url");
-    if (!url.ok()) return done(Error{url.error()});
+    if (!url.ok()) {
+      return done(Error{url.error()});
+    }
     services.open_uri(std::move(url).value(), std::move(done));
   };
   return {.name = "opener",

@@ -1,9 +1,9 @@
 #pragma once
+#include "app/result.hpp"
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include "app/result.hpp"
 
 namespace mossgate::commands {
 
@@ -12,7 +12,9 @@ inline Result<std::string> text_argument(const nlohmann::json& args, std::string
                                          std::string_view key) {
   if (args.is_object()) {
     const auto found = args.find(key);
-    if (found != args.end() && found->is_string()) return found->get<std::string>();
+    if (found != args.end() && found->is_string()) {
+      return found->get<std::string>();
+    }
   }
   return Error{"The command " + std::string(command) + " needs the text argument " +
                std::string(key) + "."};

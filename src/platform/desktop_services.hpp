@@ -1,8 +1,8 @@
 #pragma once
+#include "app/result.hpp"
+
 #include <functional>
 #include <string>
-
-#include "app/result.hpp"
 
 namespace mossgate::platform {
 
@@ -15,6 +15,8 @@ public:
   DesktopServices() = default;
   DesktopServices(const DesktopServices&) = delete;
   DesktopServices& operator=(const DesktopServices&) = delete;
+  DesktopServices(DesktopServices&&) = delete;
+  DesktopServices& operator=(DesktopServices&&) = delete;
   virtual ~DesktopServices() = default;
 
   /// Replaces the clipboard's content with Unicode text that outlives the window.

@@ -1,9 +1,9 @@
 #pragma once
-#include <vector>
-
 #include "app/context.hpp"
 #include "app/result.hpp"
 #include "commands/native_component.hpp"
+
+#include <vector>
 
 namespace mossgate::platform {
 

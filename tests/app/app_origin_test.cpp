@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/app_origin.hpp"
+
+#include <gtest/gtest.h>
 
 namespace mossgate::app {
 namespace {
@@ -15,7 +15,8 @@ TEST(AppOrigin, OriginOfTakesSchemeAndAuthorityOnly) {
       {"", ""},
       {"mossgate:///path", ""},
   };
-  for (const auto& [uri, origin] : cases) EXPECT_EQ(origin_of(uri), origin) << uri;
+  for (const auto& [uri, origin] : cases)
+    EXPECT_EQ(origin_of(uri), origin) << uri;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
+#include "app/bridge.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include "app/bridge.hpp"
 
 namespace mossgate::app {
 namespace {
@@ -41,15 +41,16 @@ protected:
   }
 
   RecordingDesktop desktop;
-  Bridge bridge{permission_policy("site.example"), token,
+  Bridge bridge{permission_policy("site.example"),
+                token,
                 {commands::clipboard_component(), commands::opener_component()}};
 };
 
 TEST_F(BridgeTest, RunsGrantedCommandsWithTheirArguments) {
   EXPECT_EQ(send(call("writeClipboardText", {{"text", "123 456 ✓"}})), "ok");
   EXPECT_EQ(send(call("openUrlInBrowser", {{"url", "https://site.example/privacy"}})), "ok");
-  EXPECT_EQ(desktop.calls, (std::vector<std::string>{"clipboard:123 456 ✓",
-                                                     "open:https://site.example/privacy"}));
+  EXPECT_EQ(desktop.calls,
+            (std::vector<std::string>{"clipboard:123 456 ✓", "open:https://site.example/privacy"}));
 }
 
 TEST_F(BridgeTest, PassesTheDesktopFailureTextOn) {

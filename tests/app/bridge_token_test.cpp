@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/bridge_token.hpp"
+
+#include <gtest/gtest.h>
 
 namespace mossgate::app {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/context.hpp"
+
+#include <gtest/gtest.h>
 
 namespace mossgate::app {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/permission_policy.hpp"
+
+#include <gtest/gtest.h>
 
 namespace mossgate::app {
 namespace {

@@ -1,10 +1,10 @@
+#include "bundle/asset_handler.hpp"
+
 #include <array>
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "bundle/asset_handler.hpp"
 
 namespace mossgate::bundle {
 namespace {
@@ -76,8 +76,7 @@ TEST_F(AssetHandlerTest, SendsThePolicyWithDocumentHashesOnHtmlDocumentsOnly) {
     ASSERT_EQ(response.headers.size(), html ? 1U : 0U) << uri;
     if (html) {
       EXPECT_EQ(response.headers[0].first, "Content-Security-Policy");
-      EXPECT_EQ(response.headers[0].second,
-                "default-src 'self'; script-src 'self' 'sha256-abc='");
+      EXPECT_EQ(response.headers[0].second, "default-src 'self'; script-src 'self' 'sha256-abc='");
     }
   }
 }
@@ -105,7 +104,8 @@ TEST(RequestPath, DropsSchemeAuthorityQueryAndFragment) {
       {"mossgate://localhost?x", ""},
       {"/plain/path#f", "/plain/path"},
   };
-  for (const auto& [uri, path] : cases) EXPECT_EQ(request_path(uri), path) << uri;
+  for (const auto& [uri, path] : cases)
+    EXPECT_EQ(request_path(uri), path) << uri;
 }
 
 } // namespace

@@ -1,10 +1,10 @@
+#include "bundle/content_security_policy.hpp"
+
 #include <array>
 #include <build_profile.hpp>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-
-#include "bundle/content_security_policy.hpp"
 
 namespace mossgate::bundle {
 namespace {

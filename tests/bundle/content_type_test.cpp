@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "bundle/content_type.hpp"
+
+#include <gtest/gtest.h>
 
 namespace mossgate::bundle {
 namespace {
@@ -16,7 +16,8 @@ TEST(ContentType, FollowsTheFileKind) {
       {"/assets/data.bin", "application/octet-stream"},
       {"/assets/html", "application/octet-stream"},
   };
-  for (const auto& [key, type] : cases) EXPECT_EQ(content_type_for(key), type) << key;
+  for (const auto& [key, type] : cases)
+    EXPECT_EQ(content_type_for(key), type) << key;
   EXPECT_TRUE(is_html_document("/index.html"));
   EXPECT_FALSE(is_html_document("/assets/index.js"));
 }

@@ -1,10 +1,10 @@
+#include "bundle/asset_table.hpp"
+#include "bundle/brotli_expand.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
-
-#include "bundle/asset_table.hpp"
-#include "bundle/brotli_expand.hpp"
 
 namespace mossgate::bundle {
 namespace {
@@ -15,7 +15,8 @@ TEST(EmbeddedTable, HoldsEveryFileOfTheUiBuildCompressedAndSortedByKey) {
   const AssetTable& table = embedded_assets();
   std::size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(MOSSGATE_UI_DIST)) {
-    if (!entry.is_regular_file()) continue;
+    if (!entry.is_regular_file())
+      continue;
     ++files;
     std::string key = "/";
     key += fs::relative(entry.path(), MOSSGATE_UI_DIST).generic_string();

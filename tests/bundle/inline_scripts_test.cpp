@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "bundle/generator/inline_scripts.hpp"
+
+#include <gtest/gtest.h>
 
 namespace mossgate::bundle {
 namespace {
@@ -18,7 +18,8 @@ TEST(InlineScripts, FindsScriptElementsWithoutSrc) {
       {"<script>unterminated", {}},
       {"<p>no scripts</p>", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(inline_scripts(c.html), c.scripts) << c.html;
+  for (const auto& c : cases)
+    EXPECT_EQ(inline_scripts(c.html), c.scripts) << c.html;
 }
 
 TEST(InlineScripts, HashIsTheBase64Sha256PolicySource) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "commands/url_scope.hpp"
+
+#include <gtest/gtest.h>
 
 namespace mossgate::commands {
 namespace {
@@ -42,7 +42,8 @@ TEST(UrlScope, SiteScopeAllowsOnlyHttpsPagesOnTheSiteHost) {
       {"file:///etc/passwd", false},
       {"", false},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(in_scope(scope, url), allowed) << url;
+  for (const auto& [url, allowed] : cases)
+    EXPECT_EQ(in_scope(scope, url), allowed) << url;
 }
 
 TEST(UrlScope, DenyPatternsWinOverAllowPatterns) {

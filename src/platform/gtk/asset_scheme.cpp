@@ -1,10 +1,11 @@
 #include "platform/gtk/asset_scheme.hpp"
 
-#include <libsoup/soup.h>
-
 #include "app/app_origin.hpp"
 #include "bundle/asset_handler.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+
+#include <libsoup/soup.h>
+#include <memory>
 
 namespace mossgate::platform::gtk {
 namespace {
@@ -14,10 +15,16 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   auto response = bundle::serve_asset(*source.table, source.base_policy,
                                       webkit_uri_scheme_request_get_uri(request));
   const auto length = static_cast<gint64>(response.body.size());
-  auto* body = new std::string(std::move(response.body));
+  // GLib frees the body through the callback when the web view is done with it.
+  auto body = std::make_unique<std::string>(std::move(response.body));
+  const char* start = body->data();
+  const std::size_t size = body->size();
   GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); },
-      body);
+      start, size,
+      [](gpointer owned) {
+        const std::unique_ptr<std::string> done(static_cast<std::string*>(owned));
+      },
+      body.release());
   const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
 
@@ -35,10 +42,9 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
 
 } // namespace
 
-void register_asset_scheme(WebKitWebContext* context, const AssetSource& source) {
+void register_asset_scheme(WebKitWebContext* context, AssetSource& source) {
   const std::string scheme(app::app_scheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer,
-                                         const_cast<AssetSource*>(&source), nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, &source, nullptr);
   // One origin for every request of the window: a secure context that may load
   // its own module scripts in CORS mode.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

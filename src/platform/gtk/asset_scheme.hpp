@@ -1,8 +1,8 @@
 #pragma once
+#include "bundle/asset_table.hpp"
+
 #include <string>
 #include <webkit2/webkit2.h>
-
-#include "bundle/asset_table.hpp"
 
 namespace mossgate::platform::gtk {
 
@@ -14,6 +14,6 @@ struct AssetSource {
 
 /// Answers the application-local scheme of `context` from `source`, which must
 /// outlive the context.
-void register_asset_scheme(WebKitWebContext* context, const AssetSource& source);
+void register_asset_scheme(WebKitWebContext* context, AssetSource& source);
 
 } // namespace mossgate::platform::gtk

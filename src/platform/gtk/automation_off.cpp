@@ -2,7 +2,9 @@
 
 namespace mossgate::platform::gtk {
 
-bool automation_enabled() { return false; }
+bool automation_enabled() {
+  return false;
+}
 
 void allow_automation(WebKitWebContext* /*context*/, WebKitWebView* /*view*/,
                       GtkWidget* /*window*/) {}

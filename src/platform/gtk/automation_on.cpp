@@ -23,7 +23,9 @@ void close_window(WebKitWebView* /*view*/, gpointer window) {
 
 } // namespace
 
-bool automation_enabled() { return true; }
+bool automation_enabled() {
+  return true;
+}
 
 void allow_automation(WebKitWebContext* context, WebKitWebView* view, GtkWidget* window) {
   webkit_web_context_set_automation_allowed(context, TRUE);

@@ -1,9 +1,10 @@
 #include "platform/gtk/bridge_endpoint.hpp"
 
-#include <memory>
-
 #include "app/app_origin.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+
+#include <array>
+#include <memory>
 
 namespace mossgate::platform::gtk {
 namespace {
@@ -16,6 +17,8 @@ public:
         context_(GObjectPtr<JSCContext>::share(context)) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
+  PendingReply(PendingReply&&) = delete;
+  PendingReply& operator=(PendingReply&&) = delete;
   ~PendingReply() { webkit_script_message_reply_unref(reply_); }
 
   void send(const Result<void>& result) {
@@ -38,9 +41,10 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
   const std::unique_ptr<gchar, decltype(&g_free)> json(jsc_value_to_json(value, 0), &g_free);
   const gchar* uri = webkit_web_view_get_uri(endpoint.view);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  endpoint.bridge->dispatch({.window_label = endpoint.window_label, .page_uri = uri ? uri : ""},
-                            json ? json.get() : "", *endpoint.services,
-                            [pending](const Result<void>& result) { pending->send(result); });
+  endpoint.bridge->dispatch(
+      {.window_label = endpoint.window_label, .page_uri = uri != nullptr ? uri : ""},
+      json ? json.get() : "", *endpoint.services,
+      [pending](const Result<void>& result) { pending->send(result); });
   return TRUE;
 }
 
@@ -49,11 +53,11 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
 void connect_bridge(WebKitUserContentManager* manager, const std::vector<std::string>& scripts,
                     BridgeEndpoint& endpoint) {
   const std::string origin_pattern = std::string(app::app_origin) + "/*";
-  const gchar* const allow_list[] = {origin_pattern.c_str(), nullptr};
+  const std::array<const gchar*, 2> allow_list{origin_pattern.c_str(), nullptr};
   for (const auto& source : scripts) {
     WebKitUserScript* script = webkit_user_script_new(
         source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list.data(), nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
   }

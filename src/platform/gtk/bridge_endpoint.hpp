@@ -1,9 +1,9 @@
 #pragma once
-#include <string>
-#include <webkit2/webkit2.h>
-
 #include "app/bridge.hpp"
 #include "platform/desktop_services.hpp"
+
+#include <string>
+#include <webkit2/webkit2.h>
 
 namespace mossgate::platform::gtk {
 

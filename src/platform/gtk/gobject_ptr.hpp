@@ -10,7 +10,9 @@ public:
   GObjectPtr() = default;
   /// Takes over a reference the caller owns, such as the result of a *_new call.
   explicit GObjectPtr(T* object) : object_(object) {
-    if (object_ != nullptr && g_object_is_floating(object_)) g_object_ref_sink(object_);
+    if (object_ != nullptr && g_object_is_floating(object_)) {
+      g_object_ref_sink(object_);
+    }
   }
   GObjectPtr(const GObjectPtr&) = delete;
   GObjectPtr& operator=(const GObjectPtr&) = delete;
@@ -20,7 +22,9 @@ public:
     return *this;
   }
   ~GObjectPtr() {
-    if (object_ != nullptr) g_object_unref(object_);
+    if (object_ != nullptr) {
+      g_object_unref(object_);
+    }
   }
 
   /// Adds a reference to an object owned elsewhere.

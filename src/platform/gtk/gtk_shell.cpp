@@ -1,6 +1,3 @@
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include "app/app_origin.hpp"
 #include "app/bridge.hpp"
 #include "platform/gtk/asset_scheme.hpp"
@@ -9,6 +6,9 @@
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_desktop_services.hpp"
 #include "platform/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 namespace mossgate::platform {
 namespace {
@@ -33,9 +33,9 @@ void paint_background(GtkWidget* window, const app::WindowConfig& config) {
 
 void set_icon(GtkWidget* window, std::span<const unsigned char> rgba) {
   GBytes* bytes = g_bytes_new_static(rgba.data(), rgba.size());
-  const GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_bytes(
-      bytes, GDK_COLORSPACE_RGB, TRUE, 8, app::window_icon_size, app::window_icon_size,
-      app::window_icon_size * 4));
+  const GObjectPtr<GdkPixbuf> icon(
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, app::window_icon_size,
+                                app::window_icon_size, app::window_icon_size * 4));
   g_bytes_unref(bytes);
   gtk_window_set_icon(GTK_WINDOW(window), icon.get());
 }
@@ -66,8 +66,7 @@ GObjectPtr<WebKitWebContext> create_web_context(const app::AppContext& context) 
   const GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", folder.c_str(),
                    "base-cache-directory", folder.c_str(), nullptr)));
-  return GObjectPtr<WebKitWebContext>(
-      webkit_web_context_new_with_website_data_manager(data.get()));
+  return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
 }
 
 WebKitWebView* create_web_view(WebKitWebContext* web_context, WebKitUserContentManager* content,
@@ -89,8 +88,7 @@ Result<void> run_shell(const app::AppContext& context,
     const char* display = gdk_get_display_arg_name();
     return Error{std::string("cannot open display ") + (display != nullptr ? display : "")};
   }
-  const gtk::AssetSource assets{.table = context.assets,
-                                .base_policy = context.content_security_policy};
+  gtk::AssetSource assets{.table = context.assets, .base_policy = context.content_security_policy};
   const GObjectPtr<WebKitWebContext> web_context = create_web_context(context);
   gtk::register_asset_scheme(web_context.get(), assets);
 
@@ -108,9 +106,11 @@ Result<void> run_shell(const app::AppContext& context,
     GtkWidget* window = create_window(config, context);
     const GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     WebKitWebView* view = create_web_view(web_context.get(), content.get(), config);
-    auto& endpoint = endpoints.emplace_back(gtk::BridgeEndpoint{
-        .bridge = &bridge, .services = &services, .view = view,
-        .window_label = std::string(config.label)});
+    auto& endpoint =
+        endpoints.emplace_back(gtk::BridgeEndpoint{.bridge = &bridge,
+                                                   .services = &services,
+                                                   .view = view,
+                                                   .window_label = std::string(config.label)});
     gtk::connect_bridge(content.get(), scripts, endpoint);
     gtk::allow_automation(web_context.get(), view, window);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
