@@ -2,7 +2,7 @@
 // (Xvfb), WebKitWebDriver on a free port, and a WebDriver session that runs the
 // built mossgate-automation program on that display.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
@@ -14,6 +14,10 @@ export const automationBinary = join(
   '../../build/release/mossgate-automation',
 );
 export const releaseBinary = join(import.meta.dirname, '../../build/release/mossgate');
+export const clipboardKeeperBinary = join(
+  import.meta.dirname,
+  '../../build/release/clipboard-keeper',
+);
 
 /** Resolves when `child` exits; never rejects. */
 function exited(child: ChildProcess): Promise<void> {
@@ -119,4 +123,29 @@ export function temporaryFolder(prefix: string): { path: string; remove(): void 
     path,
     remove: () => rmSync(path, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
   };
+}
+
+/** The direct children of `pid` (the driver starts the host as its child). */
+export function childrenOf(pid: number): number[] {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number)
+    .filter((candidate) => {
+      try {
+        const stat = readFileSync(`/proc/${candidate}/stat`, 'utf8');
+        return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid;
+      } catch {
+        return false; // the process ended while we looked
+      }
+    });
+}
+
+/** Whether `pid` is a live process (not ended, not a zombie). */
+export function isRunning(pid: number): boolean {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
 }

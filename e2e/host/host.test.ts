@@ -7,6 +7,9 @@ import type { WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { siteLinks } from '../../ui/service/index';
 import {
+  childrenOf,
+  clipboardKeeperBinary,
+  isRunning,
   openHostSession,
   releaseBinary,
   startDriver,
@@ -218,6 +221,53 @@ describe('the desktop host under Xvfb', () => {
         .postMessage({ token: 'guess', id: 1, command: 'writeClipboardText', args: { text: 'x' } })
         .then(() => done('accepted'), (error) => done(error.message));`);
     expect(result).toBe('The command writeClipboardText is not allowed.');
+  });
+});
+
+describe('clipboard text after the window has closed', () => {
+  let display: VirtualDisplay;
+  let driverServer: DriverServer;
+  let keeper: ChildProcess;
+
+  beforeAll(async () => {
+    display = await startVirtualDisplay();
+    // The desktop's clipboard manager, which keeps what a closing program leaves.
+    keeper = spawn(clipboardKeeperBinary, [], {
+      env: { ...process.env, DISPLAY: display.display },
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    await new Promise((resolve) => keeper.stdout?.once('data', resolve));
+    driverServer = await startDriver({ ...process.env, DISPLAY: display.display });
+  });
+
+  afterAll(async () => {
+    await driverServer?.stop();
+    if (keeper && keeper.exitCode === null) {
+      const ended = new Promise((resolve) => keeper.once('exit', resolve));
+      keeper.kill('SIGTERM');
+      await ended;
+    }
+    await display?.stop();
+  });
+
+  it('stays on the clipboard once the host has ended', async () => {
+    const driver = await openHostSession(driverServer.url);
+    const [host] = childrenOf(driverServer.pid);
+    const text = 'kept after closing: 654 321 ✓';
+    await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.hostBridge.invoke('writeClipboardText', { text: arguments[0] }).then(done, done);`,
+      text,
+    );
+    // The page closes the window, so the host ends on its own rather than being
+    // stopped by the driver.
+    await driver.executeScript('window.close()').catch(() => undefined);
+    await expect.poll(() => host !== undefined && !isRunning(host), { timeout: 15_000 }).toBe(true);
+    await driver.quit().catch(() => undefined);
+    const { stdout } = await run('xclip', ['-o', '-selection', 'clipboard'], {
+      env: { ...process.env, DISPLAY: display.display },
+    });
+    expect(stdout).toBe(text);
   });
 });
 
