@@ -11,6 +11,16 @@ import type { StartupSample } from './sample';
 const rounds = Number(process.argv[2] ?? 3);
 const idleMs = 3000;
 
+/** Runs one start, and once more if the program under test failed to come up. */
+async function twice(measure: () => Promise<StartupSample>): Promise<StartupSample> {
+  try {
+    return await measure();
+  } catch (error) {
+    console.error(`retrying a start that failed: ${String(error)}`);
+    return measure();
+  }
+}
+
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = Math.floor(sorted.length / 2);
@@ -31,8 +41,8 @@ const host: StartupSample[] = [];
 const chromium: StartupSample[] = [];
 try {
   for (let round = 0; round < rounds; round++) {
-    host.push(await measureHost(driverServer, idleMs));
-    chromium.push(await measureChromium(bundle.url, display.display, idleMs));
+    host.push(await twice(() => measureHost(driverServer, idleMs)));
+    chromium.push(await twice(() => measureChromium(bundle.url, display.display, idleMs)));
   }
 } finally {
   bundle.server.close();

@@ -66,7 +66,12 @@ GObjectPtr<WebKitWebContext> create_web_context(const app::AppContext& context) 
   const GObjectPtr<WebKitWebsiteDataManager> data(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", folder.c_str(),
                    "base-cache-directory", folder.c_str(), nullptr)));
-  return GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data.get()));
+  GObjectPtr<WebKitWebContext> web_context(
+      webkit_web_context_new_with_website_data_manager(data.get()));
+  // One local single-page UI that is never browsed: a browser's page and
+  // memory caches would only cost memory here.
+  webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  return web_context;
 }
 
 WebKitWebView* create_web_view(WebKitWebContext* web_context, WebKitUserContentManager* content,
@@ -77,6 +82,10 @@ WebKitWebView* create_web_view(WebKitWebContext* web_context, WebKitUserContentM
   const GdkRGBA background{config.background.red / 255.0, config.background.green / 255.0,
                            config.background.blue / 255.0, config.background.alpha / 255.0};
   webkit_web_view_set_background_color(view, &background);
+  // The UI is a few forms and lists: software compositing draws it well and
+  // keeps the GL driver (about 70 MiB) out of the web process.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return view;
 }
 
