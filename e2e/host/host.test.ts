@@ -1,7 +1,9 @@
 // The built host under Xvfb, driven through WebKitWebDriver: window, start
 // page, content security policy, bridge, both commands and the refusals.
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
+import { join } from 'node:path';
 import { promisify } from 'node:util';
 import type { WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -21,6 +23,7 @@ import {
 import { installFakeBrowser, type FakeBrowser } from './fake-browser';
 
 const run = promisify(execFile);
+const policyFile = join(import.meta.dirname, '../../build/generated/content-security-policy.txt');
 const privacy = siteLinks[0]?.href ?? '';
 const site = new URL(privacy);
 
@@ -120,7 +123,8 @@ describe('the desktop host under Xvfb', () => {
       const module = document.querySelector('script[type="module"]').getAttribute('src');
       Promise.all([policyOf('/'), policyOf('/dashboard'), policyOf(module)]).then(done, (e) => done(String(e)));`);
     const [start, route, script] = headers as [string, string, string | null];
-    expect(start).toMatch(/^default-src 'self'; script-src 'self'; style-src/);
+    // The start page has no inline script, so it gets the build's policy unchanged.
+    expect(start).toBe(readFileSync(policyFile, 'utf8'));
     expect(route).toBe(start);
     expect(script).toBeNull();
   });
