@@ -60,6 +60,16 @@ export default defineConfig({
           hookTimeout: 90_000,
         },
       },
+      // The built host under Xvfb; scripts/test runs this project as its own layer.
+      {
+        test: {
+          name: 'host',
+          environment: 'node',
+          include: ['e2e/host/**/*.test.ts'],
+          testTimeout: 30_000,
+          hookTimeout: 60_000,
+        },
+      },
     ],
   },
 });

@@ -11,6 +11,7 @@ import {
   hostHeaderSource,
   parseProfile,
   settingsModuleSource,
+  siteHostModuleSource,
 } from './lib/build-profile';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -38,6 +39,10 @@ try {
   writeIfChanged(
     join(root, 'ui/service/build-settings.generated.ts'),
     settingsModuleSource(profile, source),
+  );
+  writeIfChanged(
+    join(root, 'ui/host/site-host.generated.ts'),
+    siteHostModuleSource(profile, source),
   );
   writeIfChanged(
     join(root, 'build/generated/build_profile.hpp'),

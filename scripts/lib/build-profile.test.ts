@@ -3,7 +3,13 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { apiOrigin } from '../../ui/service/api-origin';
 import { authEmulatorOrigin } from '../../ui/service/emulator-origin';
-import { contentSecurityPolicy, hostHeaderSource, parseProfile, siteHost } from './build-profile';
+import {
+  contentSecurityPolicy,
+  hostHeaderSource,
+  parseProfile,
+  siteHost,
+  siteHostModuleSource,
+} from './build-profile';
 
 const configDir = join(import.meta.dirname, '../../config');
 const profiles = readdirSync(configDir).filter((file) => file.endsWith('.json'));
@@ -30,6 +36,13 @@ describe.each(profiles)('profile %s', (file) => {
     const header = hostHeaderSource(profile, file);
     expect(header).toContain(JSON.stringify(contentSecurityPolicy(profile)));
     expect(header).toContain(`site_host = ${JSON.stringify(siteHost(profile))}`);
+  });
+
+  it('gives the UI link policy the same site host as the site links', () => {
+    const module = siteHostModuleSource(profile, file);
+    expect(module).toContain(
+      `siteHost = ${JSON.stringify(new URL(profile.SITE_ORIGIN ?? '').hostname)};`,
+    );
   });
 });
 

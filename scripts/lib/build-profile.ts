@@ -93,6 +93,13 @@ export const buildSettings: BuildSettings = Object.freeze(${JSON.stringify(uiSet
 `;
 }
 
+/** The site host for the link policy of ui/host, which may not import ui/service. */
+export function siteHostModuleSource(profile: BuildProfile, source: string): string {
+  return `// Generated from ${source} by scripts/generate-build-profile.ts; do not edit.
+export const siteHost = ${JSON.stringify(siteHost(profile))};
+`;
+}
+
 export function hostHeaderSource(profile: BuildProfile, source: string): string {
   // JSON string syntax is a valid C++ narrow string literal for this text.
   return `// Generated from ${source} by scripts/generate-build-profile.ts; do not edit.

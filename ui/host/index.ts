@@ -1,1 +1,6 @@
+export type { HostBridge } from './globals';
+export { invokeHostCommand } from './invoke-host-command';
+export { copyText } from './copy-text';
+export { openExternalLink } from './open-external-link';
+export { isAllowedSiteLink } from './site-link-policy';
 export { ExternalLink } from './ExternalLink';

@@ -1,0 +1,151 @@
+// Starts what a real-host test needs and stops it again: a virtual X display
+// (Xvfb), WebKitWebDriver on a free port, and a WebDriver session that runs the
+// built mossgate-automation program on that display.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http';
+import { freePort } from '../../scripts/lib/free-port';
+
+export const automationBinary = join(
+  import.meta.dirname,
+  '../../build/release/mossgate-automation',
+);
+export const releaseBinary = join(import.meta.dirname, '../../build/release/mossgate');
+export const clipboardKeeperBinary = join(
+  import.meta.dirname,
+  '../../build/release/clipboard-keeper',
+);
+
+/** Resolves when `child` exits; never rejects. */
+function exited(child: ChildProcess): Promise<void> {
+  return child.exitCode !== null || child.signalCode !== null
+    ? Promise.resolve()
+    : new Promise((resolve) => child.once('exit', () => resolve()));
+}
+
+async function stop(child: ChildProcess): Promise<void> {
+  if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+  await exited(child);
+}
+
+function withTimeout<T>(promise: Promise<T>, ms: number, what: string): Promise<T> {
+  let timer: NodeJS.Timeout | undefined;
+  const timeout = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} timed out after ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
+}
+
+export interface VirtualDisplay {
+  /** The DISPLAY value, such as ":3". */
+  readonly display: string;
+  stop(): Promise<void>;
+}
+
+/** Xvfb on a display number it chooses itself (-displayfd), so none is taken twice. */
+export async function startVirtualDisplay(): Promise<VirtualDisplay> {
+  const xvfb = spawn(
+    'Xvfb',
+    ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] },
+  );
+  const number = await withTimeout(
+    new Promise<string>((resolve, reject) => {
+      let text = '';
+      xvfb.stdio[3]?.on('data', (chunk: Buffer) => {
+        text += chunk.toString();
+        if (text.includes('\n')) resolve(text.trim());
+      });
+      xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with status ${code}`)));
+    }),
+    10_000,
+    'starting Xvfb',
+  );
+  return { display: `:${number}`, stop: () => stop(xvfb) };
+}
+
+export interface DriverServer {
+  readonly url: string;
+  /** The driver's process; the programs it starts are its children. */
+  readonly pid: number;
+  stop(): Promise<void>;
+}
+
+/** WebKitWebDriver on a free port; the programs it starts inherit `env`. */
+export async function startDriver(env: NodeJS.ProcessEnv): Promise<DriverServer> {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env,
+    stdio: 'ignore',
+  });
+  const url = `http://127.0.0.1:${port}`;
+  await withTimeout(
+    (async () => {
+      for (;;) {
+        if (driver.exitCode !== null) throw new Error('WebKitWebDriver exited');
+        const ready = await fetch(`${url}/status`).then(
+          (response) => response.ok,
+          () => false,
+        );
+        if (ready) return;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    })(),
+    10_000,
+    'starting WebKitWebDriver',
+  );
+  return { url, pid: driver.pid ?? 0, stop: () => stop(driver) };
+}
+
+/** A session driving the host; a program that fails to start would hang the request. */
+export async function openHostSession(
+  driverUrl: string,
+  binary = automationBinary,
+): Promise<WebDriver> {
+  const capabilities = new Capabilities({
+    browserName: 'mossgate',
+    'webkitgtk:browserOptions': { binary, args: [] },
+  });
+  // createSession hands back the driver at once; the session itself is pending.
+  const driver = WebDriver.createSession(new Executor(new HttpClient(driverUrl)), capabilities);
+  await withTimeout(driver.getSession(), 30_000, 'starting the host under WebKitWebDriver');
+  return driver;
+}
+
+/** A temporary folder, removed by the returned function. */
+export function temporaryFolder(prefix: string): { path: string; remove(): void } {
+  const path = mkdtempSync(join(tmpdir(), prefix));
+  // Retries because helper processes may still be closing files inside it.
+  return {
+    path,
+    remove: () => rmSync(path, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
+  };
+}
+
+/** The direct children of `pid` (the driver starts the host as its child). */
+export function childrenOf(pid: number): number[] {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .map(Number)
+    .filter((candidate) => {
+      try {
+        const stat = readFileSync(`/proc/${candidate}/stat`, 'utf8');
+        return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid;
+      } catch {
+        return false; // the process ended while we looked
+      }
+    });
+}
+
+/** Whether `pid` is a live process (not ended, not a zombie). */
+export function isRunning(pid: number): boolean {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}

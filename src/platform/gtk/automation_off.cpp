@@ -1,0 +1,12 @@
+#include "platform/gtk/automation.hpp"
+
+namespace mossgate::platform::gtk {
+
+bool automation_enabled() {
+  return false;
+}
+
+void allow_automation(WebKitWebContext* /*context*/, WebKitWebView* /*view*/,
+                      GtkWidget* /*window*/) {}
+
+} // namespace mossgate::platform::gtk

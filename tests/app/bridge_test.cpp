@@ -1,0 +1,123 @@
+#include "app/bridge.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace mossgate::app {
+namespace {
+
+/// Records what reached the desktop and answers with a preset result.
+class RecordingDesktop final : public platform::DesktopServices {
+public:
+  void write_clipboard_text(std::string text, platform::Completion done) override {
+    calls.push_back("clipboard:" + text);
+    done(failure.empty() ? Result<void>() : Result<void>(Error{failure}));
+  }
+  void open_uri(std::string uri, platform::Completion done) override {
+    calls.push_back("open:" + uri);
+    done(failure.empty() ? Result<void>() : Result<void>(Error{failure}));
+  }
+
+  std::vector<std::string> calls;
+  std::string failure;
+};
+
+constexpr const char* token = "0123456789abcdef0123456789abcdef";
+constexpr Caller own_page{.window_label = "main", .page_uri = "mossgate://localhost/index.html"};
+
+class BridgeTest : public ::testing::Test {
+protected:
+  /// Sends one message and returns "ok" or the refusal text.
+  std::string send(const nlohmann::json& message, const Caller& caller = own_page) {
+    std::string outcome = "(no answer)";
+    bridge.dispatch(caller, message.dump(), desktop, [&outcome](const Result<void>& result) {
+      outcome = result.ok() ? "ok" : result.error();
+    });
+    return outcome;
+  }
+
+  static nlohmann::json call(const char* command, nlohmann::json args) {
+    return {{"token", token}, {"id", 1}, {"command", command}, {"args", std::move(args)}};
+  }
+
+  RecordingDesktop desktop;
+  Bridge bridge{permission_policy("site.example"),
+                token,
+                {commands::clipboard_component(), commands::opener_component()}};
+};
+
+TEST_F(BridgeTest, RunsGrantedCommandsWithTheirArguments) {
+  EXPECT_EQ(send(call("writeClipboardText", {{"text", "123 456 ✓"}})), "ok");
+  EXPECT_EQ(send(call("openUrlInBrowser", {{"url", "https://site.example/privacy"}})), "ok");
+  EXPECT_EQ(desktop.calls,
+            (std::vector<std::string>{"clipboard:123 456 ✓", "open:https://site.example/privacy"}));
+}
+
+TEST_F(BridgeTest, PassesTheDesktopFailureTextOn) {
+  desktop.failure = "the clipboard is held by another program";
+  EXPECT_EQ(send(call("writeClipboardText", {{"text", "x"}})),
+            "the clipboard is held by another program");
+}
+
+TEST_F(BridgeTest, RefusesCallersOtherThanTheOwnPageNamingTheCommand) {
+  const std::string refused = "The command writeClipboardText is not allowed.";
+  auto wrong_token = call("writeClipboardText", {{"text", "x"}});
+  wrong_token["token"] = "guess";
+  auto no_token = call("writeClipboardText", {{"text", "x"}});
+  no_token.erase("token");
+  EXPECT_EQ(send(wrong_token), refused);
+  EXPECT_EQ(send(no_token), refused);
+  EXPECT_EQ(send(call("writeClipboardText", {{"text", "x"}}),
+                 {.window_label = "main", .page_uri = "https://evil.example/index.html"}),
+            refused);
+  EXPECT_EQ(send(call("writeClipboardText", {{"text", "x"}}),
+                 {.window_label = "second", .page_uri = own_page.page_uri}),
+            refused);
+  EXPECT_TRUE(desktop.calls.empty());
+}
+
+TEST_F(BridgeTest, ChecksTheCallerAndPolicyBeforeTheUrlScope) {
+  // An out-of-scope URL from a foreign page is refused as a command, not as a URL.
+  EXPECT_EQ(send(call("openUrlInBrowser", {{"url", "http://x.example/"}}),
+                 {.window_label = "main", .page_uri = "https://evil.example/"}),
+            "The command openUrlInBrowser is not allowed.");
+  EXPECT_EQ(send(call("readClipboardText", nlohmann::json::object())),
+            "The command readClipboardText is not allowed.");
+  EXPECT_EQ(send(nlohmann::json{{"token", token}}), "The command (unnamed) is not allowed.");
+}
+
+TEST_F(BridgeTest, RefusesUrlsOutsideTheScopeNamingTheUrl) {
+  for (const char* url : {"http://site.example/privacy", "https://user@site.example/privacy",
+                          "https://user:pw@site.example/privacy", "https://site.example:8443/",
+                          "https://evil.example/"}) {
+    EXPECT_EQ(send(call("openUrlInBrowser", {{"url", url}})),
+              std::string("The URL ") + url + " is not allowed to be opened.");
+  }
+  EXPECT_TRUE(desktop.calls.empty());
+}
+
+TEST_F(BridgeTest, RefusesMissingOrMistypedArguments) {
+  EXPECT_EQ(send(call("writeClipboardText", nlohmann::json::object())),
+            "The command writeClipboardText needs the text argument text.");
+  EXPECT_EQ(send(call("writeClipboardText", {{"text", 42}})),
+            "The command writeClipboardText needs the text argument text.");
+  EXPECT_EQ(send(call("openUrlInBrowser", nullptr)),
+            "The command openUrlInBrowser needs the text argument url.");
+  EXPECT_TRUE(desktop.calls.empty());
+}
+
+TEST_F(BridgeTest, RefusesMalformedMessages) {
+  std::string outcome;
+  bridge.dispatch(own_page, "{not json", desktop,
+                  [&outcome](const Result<void>& result) { outcome = result.error(); });
+  EXPECT_EQ(outcome, "The command (unnamed) is not allowed.");
+}
+
+TEST(BridgeScript, CarriesTheTokenAsAStringLiteral) {
+  const std::string script = bridge_page_script("abc\"def");
+  EXPECT_NE(script.find(R"(const token = "abc\"def";)"), std::string::npos);
+  EXPECT_NE(script.find("window.webkit.messageHandlers.mossgateBridge"), std::string::npos);
+}
+
+} // namespace
+} // namespace mossgate::app

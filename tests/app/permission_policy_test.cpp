@@ -1,0 +1,50 @@
+#include "app/permission_policy.hpp"
+
+#include <gtest/gtest.h>
+
+namespace mossgate::app {
+namespace {
+
+struct Call {
+  const char* label;
+  const char* origin;
+  const char* command;
+  bool granted;
+};
+
+TEST(PermissionPolicy, GrantsTheTwoCommandsToTheMainWindowOfTheAppOriginOnly) {
+  const PermissionPolicy policy = permission_policy("site.example");
+  const Call calls[] = {
+      {"main", "mossgate://localhost", "writeClipboardText", true},
+      {"main", "mossgate://localhost", "openUrlInBrowser", true},
+      {"main", "mossgate://localhost", "readClipboardText", false},
+      {"main", "mossgate://localhost", "writeClipboardHtml", false},
+      {"main", "mossgate://localhost", "openPath", false},
+      {"main", "mossgate://localhost", "", false},
+      {"other", "mossgate://localhost", "writeClipboardText", false},
+      {"main", "https://site.example", "writeClipboardText", false},
+      {"main", "mossgate://localhost:1", "openUrlInBrowser", false},
+      {"main", "", "writeClipboardText", false},
+  };
+  for (const auto& call : calls) {
+    EXPECT_EQ(allow(policy, call.label, call.origin, call.command) != nullptr, call.granted)
+        << call.label << " " << call.origin << " " << call.command;
+  }
+}
+
+TEST(PermissionPolicy, OnlyTheOpenerIsLimitedToTheSiteScope) {
+  const PermissionPolicy policy = permission_policy("site.example");
+  EXPECT_EQ(policy.identifier, "mossgate");
+  EXPECT_EQ(policy.description, "Shared authenticator for individuals and teams");
+  const Grant* opener = allow(policy, "main", "mossgate://localhost", "openUrlInBrowser");
+  const Grant* clipboard = allow(policy, "main", "mossgate://localhost", "writeClipboardText");
+  ASSERT_NE(opener, nullptr);
+  ASSERT_NE(clipboard, nullptr);
+  ASSERT_TRUE(opener->url_scope.has_value());
+  EXPECT_EQ(opener->url_scope->allow, std::vector<std::string>{"https://site.example/*"});
+  EXPECT_TRUE(opener->url_scope->deny.empty());
+  EXPECT_FALSE(clipboard->url_scope.has_value());
+}
+
+} // namespace
+} // namespace mossgate::app

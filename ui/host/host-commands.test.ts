@@ -1,0 +1,65 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { HostBridge } from './globals';
+import { copyText, openExternalLink } from './index';
+import { siteHost } from './site-host.generated';
+
+// The real bridge is defined by the desktop host (see e2e/host); here a
+// recording stand-in shows what the UI operations hand to it.
+let invoke: ReturnType<typeof vi.fn<HostBridge['invoke']>>;
+
+beforeEach(() => {
+  invoke = vi.fn<HostBridge['invoke']>().mockResolvedValue(undefined);
+  Object.defineProperty(window, 'hostBridge', { value: { invoke }, configurable: true });
+});
+
+afterEach(() => {
+  Reflect.deleteProperty(window, 'hostBridge');
+});
+
+describe('copyText', () => {
+  it('sends writeClipboardText with the text as the only argument', async () => {
+    await copyText('123 456');
+    expect(invoke).toHaveBeenCalledWith('writeClipboardText', { text: '123 456' });
+    expect(Object.keys(invoke.mock.calls[0]?.[1] ?? {})).toEqual(['text']);
+  });
+
+  it("rejects with the host's text", async () => {
+    invoke.mockRejectedValue('the clipboard is held by another program');
+    await expect(copyText('x')).rejects.toBe('the clipboard is held by another program');
+  });
+
+  it('rejects when the page is not hosted', async () => {
+    Reflect.deleteProperty(window, 'hostBridge');
+    await expect(copyText('x')).rejects.toThrow('The desktop host is not available.');
+  });
+});
+
+describe('openExternalLink', () => {
+  const privacy = `https://${siteHost}/privacy`;
+
+  it('hands a site link to openUrlInBrowser unchanged', async () => {
+    await openExternalLink(`${privacy}?a=1#b`);
+    expect(invoke).toHaveBeenCalledWith('openUrlInBrowser', { url: `${privacy}?a=1#b` });
+  });
+
+  it.each([
+    `http://${siteHost}/privacy`,
+    `https://user@${siteHost}/privacy`,
+    `https://user:secret@${siteHost}/privacy`,
+    `https://:secret@${siteHost}/privacy`,
+    'https://example.com/privacy',
+    `https://${siteHost}.example.com/privacy`,
+    'not a url',
+    '/privacy',
+  ])('refuses %s without calling the host', async (url) => {
+    await expect(openExternalLink(url)).rejects.toThrow('This link cannot be opened.');
+    expect(invoke).not.toHaveBeenCalled();
+  });
+
+  it("passes a link with an explicit port to the host and rejects with the host's text", async () => {
+    const url = `https://${siteHost}:8443/privacy`;
+    invoke.mockRejectedValue(`The URL ${url} is not allowed to be opened.`);
+    await expect(openExternalLink(url)).rejects.toBe(`The URL ${url} is not allowed to be opened.`);
+    expect(invoke).toHaveBeenCalledWith('openUrlInBrowser', { url });
+  });
+});
