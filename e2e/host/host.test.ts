@@ -71,9 +71,10 @@ describe('the desktop host under Xvfb', () => {
     );
   }
 
-  it('opens the window "main" on the start page of the embedded bundle', async () => {
-    expect(await driver.getTitle()).toBe('Mossgate — Your access, together.');
-    expect(await driver.getCurrentUrl()).toBe('mossgate://localhost/index.html');
+  it('opens the window "main" on the embedded bundle, and the UI reaches sign-in', async () => {
+    // Nobody is signed in at a fresh start, so the frame moves on from the start page to "/login".
+    await driver.wait(async () => (await driver.getTitle()) === 'Sign in — Mossgate', 10_000);
+    expect(await driver.getCurrentUrl()).toBe('mossgate://localhost/index.html#/login');
     expect(await driver.executeScript('return document.getElementById("root") !== null')).toBe(
       true,
     );
