@@ -1,1 +1,2 @@
 export { ExternalLink } from './ExternalLink';
+export { copyText } from './copy-text';
