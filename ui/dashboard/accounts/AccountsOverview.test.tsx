@@ -47,7 +47,7 @@ describe('codes on the cards', () => {
     expect(copyButton('Notion').classList.contains('copied')).toBe(true);
   });
 
-  it('counts down on every card and never redraws a card for a tick', async () => {
+  it('counts down on every card without redrawing any component for a tick', async () => {
     await renderDashboard([account({ id: 'a', name: 'A' }), account({ id: 'b', name: 'B' })]);
     expect(card('A').querySelector('.progress-row')?.textContent).toBe('20s');
 
@@ -62,7 +62,8 @@ describe('codes on the cards', () => {
     } finally {
       options.diffed = previous;
     }
-    expect(drawn.sort()).toEqual(['Countdown', 'Countdown']);
+    expect(drawn).toEqual([]);
+    expect(card('A').querySelector('.progress-row')?.textContent).toBe('19s');
     expect(card('B').querySelector('.progress-bar')?.getAttribute('style')).toContain(
       `width: ${(19 / 30) * 100}%`,
     );

@@ -1,4 +1,5 @@
 import { Check, Copy } from 'lucide-preact';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import type { VaultAccount } from '../../service';
 import { isLive } from '../controller/code-clock';
 import { useStore } from '../controller/store';
@@ -8,7 +9,7 @@ import { spacedCode } from './visible-accounts';
 /**
  * The parts of a card that depend on the time. Each watches only its own
  * answer from the clock, so a tick redraws a code or a button only when its
- * expiry flips, and the countdowns, which change every second, redraw alone.
+ * expiry flips.
  */
 function useLive(account: VaultAccount): boolean {
   const { clock } = useController();
@@ -37,15 +38,37 @@ export function CopyButton({ account, copied }: { account: VaultAccount; copied:
   );
 }
 
+const barWidth = (secondsLeft: number) => `${(secondsLeft / 30) * 100}%`;
+
+/**
+ * The countdown changes every second on every card, so it is written straight
+ * into its two nodes instead of being drawn again: with hundreds of cards a
+ * tick then costs a few property writes per card and no diffing.
+ */
 export function Countdown() {
   const { clock } = useController();
-  const secondsLeft = useStore(clock, (value) => value.secondsLeft);
+  const bar = useRef<HTMLDivElement>(null);
+  const label = useRef<HTMLSpanElement>(null);
+  const { secondsLeft } = clock.get();
+
+  useLayoutEffect(() => {
+    const show = () => {
+      const seconds = clock.get().secondsLeft;
+      if (bar.current) bar.current.style.width = barWidth(seconds);
+      if (label.current) label.current.textContent = `${seconds}s`;
+    };
+    show();
+    return clock.subscribe(show);
+  }, [clock]);
+
   return (
     <div class="progress-row">
       <div class="progress-track">
-        <div class="progress-bar" style={{ width: `${(secondsLeft / 30) * 100}%` }} />
+        <div class="progress-bar" ref={bar} style={{ width: barWidth(secondsLeft) }} />
       </div>
-      <span class="seconds-left">{secondsLeft}s</span>
+      <span class="seconds-left" ref={label}>
+        {secondsLeft}s
+      </span>
     </div>
   );
 }
