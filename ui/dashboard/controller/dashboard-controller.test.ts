@@ -288,6 +288,18 @@ describe('leaving', () => {
     expect(deps.onExit).toHaveBeenCalledTimes(1);
   });
 
+  it('ignores a second sign-out while the first is on its way', async () => {
+    const { controller, vault, deps } = started();
+    const first = controller.signOut();
+    const second = controller.signOut();
+    await settle();
+    expect(vault.paths().filter((path) => path === '/auth/logout')).toHaveLength(1);
+    vault.answer('/auth/logout', {});
+    await Promise.all([first, second]);
+    expect(deps.signOutIdentity).toHaveBeenCalledTimes(1);
+    expect(deps.onExit).toHaveBeenCalledTimes(1);
+  });
+
   it('switches account without asking the vault service', async () => {
     const { controller, vault, deps } = started();
     const before = vault.call.mock.calls.length;

@@ -85,6 +85,7 @@ export function createDashboardController(deps: DashboardDependencies) {
   let ticker: unknown;
   let stopped = false;
   let exited = false;
+  let leaving: Promise<void> | undefined;
 
   function clockAt(time: number): CodeClock {
     return { now: time, secondsLeft: secondsLeftAt(time) };
@@ -205,15 +206,21 @@ export function createDashboardController(deps: DashboardDependencies) {
     update({ dialog: null });
   }
 
-  async function signOut(): Promise<void> {
-    await api('/auth/logout', { method: 'POST' }).catch(() => undefined);
-    await deps.signOutIdentity().catch(() => undefined);
-    exit();
+  /** Leaving runs once: a second press while the first is on its way is ignored. */
+  function leave(steps: () => Promise<void>): Promise<void> {
+    leaving ??= steps().then(exit);
+    return leaving;
   }
 
-  async function switchAccount(): Promise<void> {
-    await deps.signOutIdentity().catch(() => undefined);
-    exit();
+  function signOut(): Promise<void> {
+    return leave(async () => {
+      await api('/auth/logout', { method: 'POST' }).catch(() => undefined);
+      await deps.signOutIdentity().catch(() => undefined);
+    });
+  }
+
+  function switchAccount(): Promise<void> {
+    return leave(() => deps.signOutIdentity().catch(() => undefined));
   }
 
   function tick() {
