@@ -311,19 +311,22 @@ describe('leaving', () => {
 
   it('stops its timers and listeners and drops late results when the dashboard goes', async () => {
     const focusTarget = new EventTarget();
-    const { controller, vault } = started({ focusTarget });
+    const { controller, vault, deps } = started({ focusTarget });
     controller.notify('Saved');
     const state = controller.state.get();
     const clock = controller.clock.get();
     controller.stop();
 
-    await answerLoad(vault, [account({ id: 'late' })]);
+    vault.answer(accountsPath, [account({ id: 'late' })]);
+    vault.fail('/events', refused());
+    await settle();
     focusTarget.dispatchEvent(new Event('focus'));
     await vi.advanceTimersByTimeAsync(60_000);
     expect(controller.state.get()).toBe(state);
     expect(controller.clock.get()).toBe(clock);
     expect(accountLoads(vault)).toBe(1);
     expect(vi.getTimerCount()).toBe(0);
+    expect(deps.onExit).not.toHaveBeenCalled();
   });
 });
 

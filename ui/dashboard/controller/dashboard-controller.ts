@@ -113,6 +113,7 @@ export function createDashboardController(deps: DashboardDependencies) {
       return await deps.callVaultService(path, options, session);
     } catch (error) {
       if (
+        !stopped &&
         isSessionLoss(error) &&
         session !== null &&
         !path.startsWith('/auth/') &&
