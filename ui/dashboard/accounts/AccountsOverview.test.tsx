@@ -68,6 +68,20 @@ describe('codes on the cards', () => {
       `width: ${(19 / 30) * 100}%`,
     );
   });
+
+  it('keeps the countdown right when a reload redraws the card between ticks', async () => {
+    const { controller, vault } = await renderDashboard([account({ id: 'a', name: 'A' })]);
+    await advance(1000);
+    void controller.refresh();
+    vault.answer('/accounts?includeCodes=true', [account({ id: 'a', name: 'A', code: '222333' })]);
+    await advance(0);
+    await advance(1000);
+    expect(codeOf('A')).toBe('222 333');
+    expect(card('A').querySelector('.progress-row')?.textContent).toBe('18s');
+    expect(card('A').querySelector('.progress-bar')?.getAttribute('style')).toContain(
+      `width: ${(18 / 30) * 100}%`,
+    );
+  });
 });
 
 describe('card footer and badge', () => {

@@ -55,7 +55,9 @@ export function Countdown() {
     const show = () => {
       const seconds = clock.get().secondsLeft;
       if (bar.current) bar.current.style.width = barWidth(seconds);
-      if (label.current) label.current.textContent = `${seconds}s`;
+      // The label's one text node is Preact's own; only its data changes.
+      const text = label.current?.firstChild;
+      if (text instanceof Text) text.data = `${seconds}s`;
     };
     show();
     return clock.subscribe(show);
@@ -67,7 +69,7 @@ export function Countdown() {
         <div class="progress-bar" ref={bar} style={{ width: barWidth(secondsLeft) }} />
       </div>
       <span class="seconds-left" ref={label}>
-        {secondsLeft}s
+        {`${secondsLeft}s`}
       </span>
     </div>
   );
