@@ -49,6 +49,16 @@ export default defineConfig({
           hookTimeout: 60_000,
         },
       },
+      // Benchmarks on the same stack; run on demand with --project bench, not by `make test`.
+      {
+        test: {
+          name: 'bench',
+          environment: 'node',
+          include: ['bench/**/*.bench.test.ts'],
+          globalSetup: ['e2e/support/global-setup.ts'],
+          hookTimeout: 60_000,
+        },
+      },
       // Tooling and tests that start real servers run in plain Node.js.
       // The vault API tests start the real service and identity emulator per file.
       {

@@ -1,40 +1,24 @@
 import { useState } from 'preact/hooks';
-import { type Session, callVaultService } from '../service';
-import { BrandLockup } from '../style';
+import { copyText } from '../host';
+import { type Session, callVaultService, signOutIdentity } from '../service';
+import { createDashboardController } from './controller/dashboard-controller';
+import { DashboardScreen } from './DashboardScreen';
 
 export interface DashboardProps {
   initialSession: Session;
   onExit: () => void;
 }
 
-/**
- * The signed-in workspace. For now it greets the user and offers the way out;
- * the accounts and their codes come next.
- */
+/** The signed-in workspace, wired to the real vault service, identity session and clipboard. */
 export function Dashboard({ initialSession, onExit }: DashboardProps) {
-  const [busy, setBusy] = useState(false);
-  const signOut = async () => {
-    setBusy(true);
-    // Leaving never fails for the user: the request layer signs out locally whatever the service says.
-    await callVaultService('/auth/logout', { method: 'POST' }, initialSession).catch(
-      () => undefined,
-    );
-    onExit();
-  };
-  return (
-    <main class="app-shell">
-      <header class="dashboard-topbar">
-        <BrandLockup />
-        <p class="dashboard-greeting">Signed in as {initialSession.email}</p>
-        <button
-          type="button"
-          class="button secondary"
-          onClick={() => void signOut()}
-          disabled={busy}
-        >
-          {busy ? 'Please wait…' : 'Sign out'}
-        </button>
-      </header>
-    </main>
+  const [controller] = useState(() =>
+    createDashboardController({
+      initialSession,
+      onExit,
+      callVaultService,
+      signOutIdentity,
+      copyText,
+    }),
   );
+  return <DashboardScreen controller={controller} />;
 }

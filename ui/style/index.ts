@@ -1,5 +1,6 @@
 import './fonts';
 import './base.css';
 import './site.css';
+import './dashboard.css';
 
 export { BrandLockup } from './BrandLockup';

@@ -1,0 +1,26 @@
+import type { VaultAccount } from '../service';
+import { ManageDialog } from './accounts/ManageDialog';
+import { RemoveDialog } from './accounts/RemoveDialog';
+import type { DialogKind } from './layout/dialog-kinds';
+import { WorkspaceDialog } from './workspace/WorkspaceDialog';
+
+interface DialogBodyProps {
+  kind: DialogKind;
+  account: VaultAccount | undefined;
+  dialogError: string;
+  email: string;
+}
+
+/** The body of the open dialog. Kinds whose bodies come later show their frame alone. */
+export function DialogBody({ kind, account, dialogError, email }: DialogBodyProps) {
+  switch (kind) {
+    case 'manage':
+      return <ManageDialog account={account} />;
+    case 'delete':
+      return <RemoveDialog account={account} dialogError={dialogError} />;
+    case 'workspace':
+      return <WorkspaceDialog email={email} />;
+    default:
+      return null;
+  }
+}

@@ -1,0 +1,289 @@
+import {
+  type Session,
+  type VaultAccount,
+  type VaultRequestOptions,
+  isSessionLoss,
+  loadVaultSnapshot,
+} from '../../service';
+import { type CodeClock, isLive, secondsLeftAt } from './code-clock';
+import {
+  type DashboardState,
+  type DialogValue,
+  type SectionName,
+  initialDashboardState,
+} from './dashboard-state';
+import { type Store, createStore } from './store';
+
+export type VaultCall = (
+  path: string,
+  options: VaultRequestOptions,
+  session: Session | null,
+) => Promise<unknown>;
+
+/** Timers as the browser offers them; tests hand in fakes. */
+export interface DashboardTimers {
+  setTimeout(run: () => void, ms: number): unknown;
+  clearTimeout(handle: unknown): void;
+  setInterval(run: () => void, ms: number): unknown;
+  clearInterval(handle: unknown): void;
+}
+
+/** What the controller needs from the world; every edge is handed in so tests can pin it. */
+export interface DashboardDependencies {
+  readonly initialSession: Session;
+  readonly onExit: () => void;
+  readonly callVaultService: VaultCall;
+  readonly signOutIdentity: () => Promise<void>;
+  readonly copyText: (text: string) => Promise<void>;
+  readonly now?: () => number;
+  readonly timers?: DashboardTimers;
+  /** Where the window's focus event arrives. */
+  readonly focusTarget?: EventTarget;
+}
+
+const browserTimers: DashboardTimers = {
+  setTimeout: (run, ms) => globalThis.setTimeout(run, ms),
+  clearTimeout: (handle) => globalThis.clearTimeout(handle as number),
+  setInterval: (run, ms) => globalThis.setInterval(run, ms),
+  clearInterval: (handle) => globalThis.clearInterval(handle as number),
+};
+
+const noticeMs = 3500;
+const copyMarkMs = 1800;
+const tickMs = 1000;
+
+export const notices = {
+  expired: 'This code expired. Wait for the next code.',
+  copied: 'Code copied',
+  copyFailed: 'Could not copy. You can select the code manually.',
+  removed: 'Account removed',
+} as const;
+
+function messageOf(reason: unknown, fallback: string): string {
+  const message = (reason as { message?: unknown } | null)?.message;
+  return typeof message === 'string' && message ? message : fallback;
+}
+
+export type DashboardController = ReturnType<typeof createDashboardController>;
+
+/**
+ * The signed-in workspace's state and operations, free of any view: the
+ * 30-second code cycle, reloads with their staleness checks, copying codes,
+ * the notice line, dialogs and sections, and the three roads out.
+ */
+export function createDashboardController(deps: DashboardDependencies) {
+  const now = deps.now ?? (() => Date.now());
+  const timers = deps.timers ?? browserTimers;
+  const focusTarget = deps.focusTarget ?? window;
+
+  const state: Store<DashboardState> = createStore(initialDashboardState(deps.initialSession));
+  const clock: Store<CodeClock> = createStore(clockAt(now()));
+  // The session of the latest state; every staleness check compares against it.
+  let currentSession: Session | null = deps.initialSession;
+  let refreshGeneration = 0;
+  let noticeTimer: unknown;
+  let ticker: unknown;
+  let stopped = false;
+  let exited = false;
+  let leaving: Promise<void> | undefined;
+
+  function clockAt(time: number): CodeClock {
+    return { now: time, secondsLeft: secondsLeftAt(time) };
+  }
+
+  function update(patch: Partial<DashboardState>) {
+    if (stopped) return;
+    const previous = state.get();
+    const changed = (Object.keys(patch) as (keyof DashboardState)[]).some(
+      (key) => !Object.is(patch[key], previous[key]),
+    );
+    if (changed) state.set({ ...previous, ...patch });
+  }
+
+  function exit() {
+    if (exited) return;
+    exited = true;
+    deps.onExit();
+  }
+
+  /** One vault request; a refused token for the current session ends the dashboard, once. */
+  async function api(path: string, options: VaultRequestOptions = {}): Promise<unknown> {
+    const session = state.get().session;
+    try {
+      return await deps.callVaultService(path, options, session);
+    } catch (error) {
+      if (
+        !stopped &&
+        isSessionLoss(error) &&
+        session !== null &&
+        !path.startsWith('/auth/') &&
+        session === currentSession
+      ) {
+        currentSession = null;
+        update({ accounts: [], session: null });
+        exit();
+      }
+      throw error;
+    }
+  }
+
+  /** Loads accounts and events; only the latest reload of the same session may change the state. */
+  async function refresh(): Promise<void> {
+    const generation = ++refreshGeneration;
+    const startedWith = currentSession;
+    const isCurrent = () =>
+      !stopped && currentSession === startedWith && refreshGeneration === generation;
+    update({ loading: true });
+    await loadVaultSnapshot(api, {
+      onAccounts(outcome) {
+        if (!isCurrent()) return;
+        if (outcome.status === 'fulfilled') {
+          update({ accounts: outcome.value, accountsError: '', loading: false });
+        } else {
+          const accountsError = messageOf(outcome.reason, 'Unable to load accounts.');
+          update({ accountsError, loading: false });
+        }
+      },
+      onEvents(outcome) {
+        if (!isCurrent()) return;
+        if (outcome.status === 'fulfilled') {
+          update({ events: outcome.value, eventsError: '' });
+        } else {
+          update({ eventsError: messageOf(outcome.reason, 'Unable to load activity.') });
+        }
+      },
+    });
+    if (isCurrent()) update({ loading: false });
+  }
+
+  function notify(text: string) {
+    if (text === state.get().notice) return;
+    timers.clearTimeout(noticeTimer);
+    noticeTimer = undefined;
+    update({ notice: text });
+    if (text) {
+      noticeTimer = timers.setTimeout(() => {
+        noticeTimer = undefined;
+        update({ notice: '' });
+      }, noticeMs);
+    }
+  }
+
+  async function copyCode(account: VaultAccount): Promise<void> {
+    // A missing code counts as expired too: there is nothing sound to write.
+    if (!isLive(account.code, account.expiresAt, now())) {
+      notify(notices.expired);
+      return;
+    }
+    try {
+      await deps.copyText(account.code ?? '');
+      update({ copiedId: account.id });
+      // Each copy clears the mark on its own clock, whichever account holds it by then.
+      timers.setTimeout(() => update({ copiedId: '' }), copyMarkMs);
+      await api(`/accounts/${encodeURIComponent(account.id)}/copied`, { method: 'POST' });
+      notify(notices.copied);
+    } catch {
+      notify(notices.copyFailed);
+    }
+  }
+
+  async function removeAccount(id: string): Promise<void> {
+    try {
+      await api(`/accounts/${encodeURIComponent(id)}`, { method: 'DELETE' });
+    } catch (error) {
+      update({ dialogError: messageOf(error, 'Unable to complete this request.') });
+      return;
+    }
+    await refresh();
+    closeDialog();
+    notify(notices.removed);
+  }
+
+  function openDialog(dialog: DialogValue) {
+    update({ dialogError: '', dialog });
+  }
+
+  function closeDialog() {
+    update({ dialog: null });
+  }
+
+  /** Leaving runs once: a second press while the first is on its way is ignored. */
+  function leave(steps: () => Promise<void>): Promise<void> {
+    leaving ??= steps().then(exit);
+    return leaving;
+  }
+
+  function signOut(): Promise<void> {
+    return leave(async () => {
+      await api('/auth/logout', { method: 'POST' }).catch(() => undefined);
+      await deps.signOutIdentity().catch(() => undefined);
+    });
+  }
+
+  function switchAccount(): Promise<void> {
+    return leave(() => deps.signOutIdentity().catch(() => undefined));
+  }
+
+  function tick() {
+    const previous = clock.get().secondsLeft;
+    clock.set(clockAt(now()));
+    // The value starts the reload, not elapsed time: a late tick that skips 30 starts none.
+    if (clock.get().secondsLeft === 30 && previous !== 30) reloadWhileSignedIn();
+  }
+
+  function reloadWhileSignedIn() {
+    if (state.get().session) void refresh();
+  }
+
+  /** The dashboard appears: timers and the focus listener go in, and the first loads start. */
+  function start() {
+    stopped = false;
+    clock.set(clockAt(now()));
+    ticker = timers.setInterval(tick, tickMs);
+    focusTarget.addEventListener('focus', reloadWhileSignedIn);
+    reloadWhileSignedIn();
+    // Shown exactly at a window's start: the cycle's own reload follows, and only it counts.
+    if (clock.get().secondsLeft === 30) reloadWhileSignedIn();
+  }
+
+  /** The dashboard goes: nothing it started may change anything afterwards. */
+  function stop() {
+    stopped = true;
+    timers.clearInterval(ticker);
+    timers.clearTimeout(noticeTimer);
+    noticeTimer = undefined;
+    focusTarget.removeEventListener('focus', reloadWhileSignedIn);
+  }
+
+  return {
+    state,
+    clock,
+    now,
+    start,
+    stop,
+    api,
+    refresh,
+    notify,
+    copyCode,
+    removeAccount,
+    openDialog,
+    closeDialog,
+    signOut,
+    switchAccount,
+    openCredentialsPage(id: string) {
+      update({ dialog: null, credentialsAccountId: id, section: 'Manage credentials' });
+    },
+    selectSection(section: SectionName) {
+      update({ credentialsAccountId: null, section });
+    },
+    setTab(tab: DashboardState['tab']) {
+      update({ tab });
+    },
+    setSearch(search: string) {
+      update({ search });
+    },
+    setHideCodes(hideCodes: boolean) {
+      update({ hideCodes });
+    },
+  };
+}

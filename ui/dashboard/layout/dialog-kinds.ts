@@ -1,0 +1,50 @@
+import { KeyRound, type LucideIcon, Trash, Users } from 'lucide-preact';
+import type { VaultAccount } from '../../service';
+import type { DialogValue } from '../controller/dashboard-state';
+
+export type DialogKind =
+  'add' | 'share' | 'delete' | 'deleteAccount' | 'manage' | 'security' | 'help' | 'workspace';
+
+export interface DialogHeading {
+  readonly kind: DialogKind;
+  readonly title: string;
+  readonly Icon: LucideIcon;
+}
+
+/**
+ * Title and symbol of the open dialog. The kinds are tried in a fixed order and
+ * anything unclaimed is the workspace, so a stray value still shows a way out.
+ * An account that has left the list gets a title without its name.
+ */
+export function dialogHeading(
+  dialog: DialogValue,
+  account: VaultAccount | undefined,
+): DialogHeading {
+  const type = typeof dialog === 'string' ? dialog : dialog.type;
+  switch (type) {
+    case 'add':
+      return { kind: 'add', title: 'Add an authenticator.', Icon: KeyRound };
+    case 'share':
+      return {
+        kind: 'share',
+        title: account ? `Share ${account.name} access` : 'Share access',
+        Icon: Users,
+      };
+    case 'delete':
+      return { kind: 'delete', title: 'Remove account?', Icon: Users };
+    case 'deleteAccount':
+      return { kind: 'deleteAccount', title: 'Delete your account?', Icon: Trash };
+    case 'manage':
+      return {
+        kind: 'manage',
+        title: account ? `${account.name} account` : 'Account unavailable',
+        Icon: Users,
+      };
+    case 'security':
+      return { kind: 'security', title: 'Built around your trust.', Icon: Users };
+    case 'help':
+      return { kind: 'help', title: 'Your access, together.', Icon: Users };
+    default:
+      return { kind: 'workspace', title: 'Your workspace', Icon: Users };
+  }
+}
