@@ -1,6 +1,6 @@
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { launchBrowser, openHostedPage } from './support/browser';
+import { hostCalls, launchBrowser, openHostedPage } from './support/browser';
 import { type VaultUser, vaultUsers } from './support/vault-user';
 
 const { appOrigin, emulatorOrigin, vaultOrigin } = inject('e2e');
@@ -44,6 +44,21 @@ describe('accounts and codes', () => {
       expect(shown).toBe(`${stored?.code.slice(0, 3)} ${stored?.code.slice(3)}`);
     }
     expect(await page.locator('.section-label strong').textContent()).toBe('2');
+  });
+
+  it('copies the six digits through the host and reports the copy to the vault', async () => {
+    const user = await ownerWith('Slack');
+    const page = await signedIn(user);
+    // Stay clear of a window's end, where the shown code may expire under the click.
+    while (30 - (Math.floor(Date.now() / 1000) % 30) < 4) await page.waitForTimeout(500);
+    const [stored] = await users.accounts(user);
+    await page.getByRole('button', { name: 'Copy Slack code' }).click();
+    await page.getByRole('status').filter({ hasText: 'Code copied' }).waitFor();
+    expect(await hostCalls(page)).toEqual([
+      { command: 'writeClipboardText', args: { text: stored?.code } },
+    ]);
+    const events = await users.events(user);
+    expect(events.map((event) => event.action)).toContain('Copied a code');
   });
 
   it('removes an account through its manage dialog', async () => {

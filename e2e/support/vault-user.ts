@@ -82,6 +82,11 @@ export function vaultUsers(emulatorOrigin: string, vaultOrigin: string) {
       return json(await vault(user, '/accounts?includeCodes=true'), 'accounts');
     },
 
+    /** The activity the vault service shows the user, newest first. */
+    async events(user: VaultUser): Promise<{ action: string; account: string }[]> {
+      return json(await vault(user, '/events'), 'events');
+    },
+
     async remove(user: VaultUser): Promise<void> {
       const response = await fetch(
         `${emulatorOrigin}/identitytoolkit.googleapis.com/v1/projects/demo-mossgate/accounts:delete`,
