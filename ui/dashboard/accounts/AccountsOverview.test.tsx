@@ -65,7 +65,7 @@ describe('codes on the cards', () => {
     expect(drawn).toEqual([]);
     expect(card('A').querySelector('.progress-row')?.textContent).toBe('19s');
     expect(card('B').querySelector('.progress-bar')?.getAttribute('style')).toContain(
-      `width: ${(19 / 30) * 100}%`,
+      `transform: scaleX(${19 / 30})`,
     );
   });
 
@@ -79,7 +79,7 @@ describe('codes on the cards', () => {
     expect(codeOf('A')).toBe('222 333');
     expect(card('A').querySelector('.progress-row')?.textContent).toBe('18s');
     expect(card('A').querySelector('.progress-bar')?.getAttribute('style')).toContain(
-      `width: ${(18 / 30) * 100}%`,
+      `transform: scaleX(${18 / 30})`,
     );
   });
 });

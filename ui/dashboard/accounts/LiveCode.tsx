@@ -38,7 +38,8 @@ export function CopyButton({ account, copied }: { account: VaultAccount; copied:
   );
 }
 
-const barWidth = (secondsLeft: number) => `${(secondsLeft / 30) * 100}%`;
+// A scaled bar moves on the compositor; a changing width would lay out every card each frame.
+const barScale = (secondsLeft: number) => `scaleX(${secondsLeft / 30})`;
 
 /**
  * The countdown changes every second on every card, so it is written straight
@@ -54,7 +55,7 @@ export function Countdown() {
   useLayoutEffect(() => {
     const show = () => {
       const seconds = clock.get().secondsLeft;
-      if (bar.current) bar.current.style.width = barWidth(seconds);
+      if (bar.current) bar.current.style.transform = barScale(seconds);
       // The label's one text node is Preact's own; only its data changes.
       const text = label.current?.firstChild;
       if (text instanceof Text) text.data = `${seconds}s`;
@@ -66,7 +67,7 @@ export function Countdown() {
   return (
     <div class="progress-row">
       <div class="progress-track">
-        <div class="progress-bar" ref={bar} style={{ width: barWidth(secondsLeft) }} />
+        <div class="progress-bar" ref={bar} style={{ transform: barScale(secondsLeft) }} />
       </div>
       <span class="seconds-left" ref={label}>
         {`${secondsLeft}s`}
