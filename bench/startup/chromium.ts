@@ -3,7 +3,7 @@
 // (node --experimental-websocket on Node.js 20).
 import { spawn, type ChildProcess } from 'node:child_process';
 import { temporaryFolder } from '../../e2e/host/desktop-session';
-import { processTree, startedAt, treePss } from './processes';
+import { processTree, startedAt, treePss } from '../../scripts/lib/processes';
 import type { StartupSample } from './sample';
 
 /** Evaluates `expression` in the page of a DevTools page target. */

@@ -2,7 +2,7 @@
 // read the page's timing; the program is otherwise the release one).
 import type { DriverServer } from '../../e2e/host/desktop-session';
 import { openHostSession } from '../../e2e/host/desktop-session';
-import { childrenOf, startedAt, treePss } from './processes';
+import { childrenOf, startedAt, treePss } from '../../scripts/lib/processes';
 import type { StartupSample } from './sample';
 
 export async function measureHost(

@@ -2,7 +2,7 @@
 // (Xvfb), WebKitWebDriver on a free port, and a WebDriver session that runs the
 // built mossgate-automation program on that display.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
@@ -125,20 +125,7 @@ export function temporaryFolder(prefix: string): { path: string; remove(): void 
   };
 }
 
-/** The direct children of `pid` (the driver starts the host as its child). */
-export function childrenOf(pid: number): number[] {
-  return readdirSync('/proc')
-    .filter((name) => /^\d+$/.test(name))
-    .map(Number)
-    .filter((candidate) => {
-      try {
-        const stat = readFileSync(`/proc/${candidate}/stat`, 'utf8');
-        return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) === pid;
-      } catch {
-        return false; // the process ended while we looked
-      }
-    });
-}
+export { childrenOf } from '../../scripts/lib/processes';
 
 /** Whether `pid` is a live process (not ended, not a zombie). */
 export function isRunning(pid: number): boolean {

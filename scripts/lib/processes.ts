@@ -1,4 +1,4 @@
-// What the benchmark reads from /proc: when a process started, its descendants,
+// What the benchmark and the real-host tests read from /proc: when a process started, its descendants,
 // and the proportional set size (PSS) of a process tree.
 import { readFileSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
