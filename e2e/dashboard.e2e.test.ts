@@ -61,6 +61,28 @@ describe('accounts and codes', () => {
     expect(events.map((event) => event.action)).toContain('Copied a code');
   });
 
+  it('refuses to copy a code whose time is up', async () => {
+    const user = await ownerWith('Dropbox');
+    const page = await openHostedPage(browser);
+    // The page's clock runs with real time until the test moves it past the code's expiry.
+    await page.clock.install();
+    await page.clock.resume();
+    await page.goto(`${appOrigin}/#/login`);
+    await page.getByLabel('Email address', { exact: true }).fill(user.email);
+    await page.getByLabel('Password', { exact: true }).fill(user.password);
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    const copy = page.getByRole('button', { name: 'Copy Dropbox code' });
+    await copy.waitFor();
+    expect(await copy.isEnabled()).toBe(true);
+
+    const [stored] = await users.accounts(user);
+    await page.clock.pauseAt((stored?.expiresAt ?? 0) + 60_000);
+    await page.clock.runFor(1000);
+    expect(await page.locator('.otp').textContent()).toBe('— — —');
+    expect(await copy.isDisabled()).toBe(true);
+    expect(await hostCalls(page)).toEqual([]);
+  });
+
   it('removes an account through its manage dialog', async () => {
     const page = await signedIn(await ownerWith('Notion', 'Amazon'));
     await page.getByRole('button', { name: 'Manage Notion' }).click();
