@@ -2,6 +2,7 @@
 // emulator, both on free loopback ports with a temporary data folder, and
 // offers the few helpers the API tests share.
 export { startVault, vaultBinary, type VaultProcess } from '../../scripts/lib/vault-service';
+export { uniqueEmail } from '../../scripts/lib/identity-emulator-admin';
 import { rmSync } from 'node:fs';
 import { startVault, type VaultProcess } from '../../scripts/lib/vault-service';
 import { startIdentityEmulator, type IdentityEmulator } from '../../scripts/lib/identity-emulator';
@@ -149,11 +150,4 @@ export async function startStack(args: string[] = []): Promise<Stack> {
     await emulator.stop();
     throw error;
   }
-}
-
-let counter = 0;
-/** A fresh address per call, so tests sharing an emulator never collide. */
-export function uniqueEmail(name: string): string {
-  counter += 1;
-  return `${name}-${counter}-${Date.now()}@example.com`;
 }
