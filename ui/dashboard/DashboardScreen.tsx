@@ -13,6 +13,7 @@ import { PageHeading } from './layout/PageHeading';
 import { TopBar } from './layout/TopBar';
 import { useDashboardKeys } from './layout/use-dashboard-keys';
 import { VaultErrorBar } from './layout/VaultErrorBar';
+import { OnScreenContext, useOnScreenWatcher } from './on-screen';
 
 /**
  * The dashboard's screen over one controller: it starts the controller when
@@ -22,6 +23,7 @@ import { VaultErrorBar } from './layout/VaultErrorBar';
 export function DashboardScreen({ controller }: { controller: DashboardController }) {
   const state = useStore(controller.state, (value) => value);
   const bodyRef = useRef<HTMLDivElement>(null);
+  const watchOnScreen = useOnScreenWatcher(bodyRef);
 
   useEffect(() => {
     controller.start();
@@ -40,54 +42,56 @@ export function DashboardScreen({ controller }: { controller: DashboardControlle
 
   return (
     <ControllerContext.Provider value={controller}>
-      <div class="app-shell">
-        <Dock
-          section={state.section}
-          pendingRequests={pendingRequestCount(state.accounts)}
-          onSelect={controller.selectSection}
-          onAdd={addAccount}
-          onSignOut={() => void controller.signOut()}
-        />
-        <div class="main-shell">
-          <TopBar
-            email={email}
-            hour={new Date(controller.now()).getHours()}
-            onWorkspace={openWorkspace}
+      <OnScreenContext.Provider value={watchOnScreen}>
+        <div class="app-shell">
+          <Dock
+            section={state.section}
+            pendingRequests={pendingRequestCount(state.accounts)}
+            onSelect={controller.selectSection}
             onAdd={addAccount}
+            onSignOut={() => void controller.signOut()}
           />
-          <div class="dashboard-body" ref={bodyRef}>
-            <main>
-              <PageHeading section={state.section} onAdd={addAccount} />
-              <VaultErrorBar
-                message={state.accountsError}
-                loading={state.loading}
-                onRetry={() => void controller.refresh()}
-              />
-              {state.section === 'Accounts' && (
-                <AccountsOverview
-                  accounts={state.accounts}
-                  tab={state.tab}
-                  search={state.search}
-                  hideCodes={state.hideCodes}
-                  copiedId={state.copiedId}
-                />
-              )}
-            </main>
-            <aside class="dashboard-rail" aria-label="Vault overview" />
-          </div>
-        </div>
-        {state.dialog && heading && (
-          <DialogFrame dialog={state.dialog} heading={heading} onClose={controller.closeDialog}>
-            <DialogBody
-              kind={heading.kind}
-              account={account}
-              dialogError={state.dialogError}
+          <div class="main-shell">
+            <TopBar
               email={email}
+              hour={new Date(controller.now()).getHours()}
+              onWorkspace={openWorkspace}
+              onAdd={addAccount}
             />
-          </DialogFrame>
-        )}
-        <NoticeLine notice={state.notice} />
-      </div>
+            <div class="dashboard-body" ref={bodyRef}>
+              <main>
+                <PageHeading section={state.section} onAdd={addAccount} />
+                <VaultErrorBar
+                  message={state.accountsError}
+                  loading={state.loading}
+                  onRetry={() => void controller.refresh()}
+                />
+                {state.section === 'Accounts' && (
+                  <AccountsOverview
+                    accounts={state.accounts}
+                    tab={state.tab}
+                    search={state.search}
+                    hideCodes={state.hideCodes}
+                    copiedId={state.copiedId}
+                  />
+                )}
+              </main>
+              <aside class="dashboard-rail" aria-label="Vault overview" />
+            </div>
+          </div>
+          {state.dialog && heading && (
+            <DialogFrame dialog={state.dialog} heading={heading} onClose={controller.closeDialog}>
+              <DialogBody
+                kind={heading.kind}
+                account={account}
+                dialogError={state.dialogError}
+                email={email}
+              />
+            </DialogFrame>
+          )}
+          <NoticeLine notice={state.notice} />
+        </div>
+      </OnScreenContext.Provider>
     </ControllerContext.Provider>
   );
 }

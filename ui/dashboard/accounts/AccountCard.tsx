@@ -1,7 +1,9 @@
 import { Ellipsis, Lock } from 'lucide-preact';
 import { memo } from 'preact/compat';
+import { useRef } from 'preact/hooks';
 import type { VaultAccount } from '../../service';
 import { useController } from '../controller-context';
+import { useCardClock } from './card-clock';
 import { CopyButton, Countdown, OtpCode } from './LiveCode';
 import { PlatformBadge } from './PlatformBadge';
 import { isShared } from './visible-accounts';
@@ -22,8 +24,10 @@ export const AccountCard = memo(function AccountCard({
   copied,
 }: AccountCardProps) {
   const { openDialog } = useController();
+  const card = useRef<HTMLElement>(null);
+  const clock = useCardClock(card);
   return (
-    <article class="account-card" style={{ animationDelay: `${position * 45}ms` }}>
+    <article class="account-card" ref={card} style={{ animationDelay: `${position * 45}ms` }}>
       <div class="card-header">
         <PlatformBadge name={account.name} />
         <div class="account-name">
@@ -42,11 +46,11 @@ export const AccountCard = memo(function AccountCard({
       <div class="code-area">
         <p class="code-title">VERIFICATION CODE</p>
         <div class="code-row">
-          <OtpCode account={account} masked={masked} />
-          <CopyButton account={account} copied={copied} />
+          <OtpCode account={account} clock={clock} masked={masked} />
+          <CopyButton account={account} clock={clock} copied={copied} />
         </div>
       </div>
-      <Countdown />
+      <Countdown clock={clock} />
       <CardFooter account={account} onShare={() => openDialog({ type: 'share', id: account.id })} />
     </article>
   );

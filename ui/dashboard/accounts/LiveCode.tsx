@@ -2,28 +2,33 @@ import { Check, Copy } from 'lucide-preact';
 import { useLayoutEffect, useRef } from 'preact/hooks';
 import type { VaultAccount } from '../../service';
 import { isLive } from '../controller/code-clock';
-import { useStore } from '../controller/store';
+import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
+import type { CardClock } from './card-clock';
 import { spacedCode } from './visible-accounts';
 
 /**
  * The parts of a card that depend on the time. Each watches only its own
- * answer from the clock, so a tick redraws a code or a button only when its
- * expiry flips.
+ * answer from the card's clock, so a tick redraws a code or a button only when
+ * its expiry flips.
  */
-function useLive(account: VaultAccount): boolean {
-  const { clock } = useController();
+function useLive(account: VaultAccount, clock: Store<CardClock>): boolean {
   return useStore(clock, ({ now }) => isLive(account.code, account.expiresAt, now));
 }
 
-export function OtpCode({ account, masked }: { account: VaultAccount; masked: boolean }) {
-  const live = useLive(account);
+interface LiveProps {
+  account: VaultAccount;
+  clock: Store<CardClock>;
+}
+
+export function OtpCode({ account, clock, masked }: LiveProps & { masked: boolean }) {
+  const live = useLive(account, clock);
   const text = masked ? '••• •••' : live ? spacedCode(account.code ?? '') : '— — —';
   return <span class="otp">{text}</span>;
 }
 
-export function CopyButton({ account, copied }: { account: VaultAccount; copied: boolean }) {
-  const live = useLive(account);
+export function CopyButton({ account, clock, copied }: LiveProps & { copied: boolean }) {
+  const live = useLive(account, clock);
   const { copyCode } = useController();
   return (
     <button
@@ -43,19 +48,26 @@ const barScale = (secondsLeft: number) => `scaleX(${secondsLeft / 30})`;
 
 /**
  * The countdown changes every second on every card, so it is written straight
- * into its two nodes instead of being drawn again: with hundreds of cards a
- * tick then costs a few property writes per card and no diffing.
+ * into its two nodes instead of being drawn again: a tick costs a few property
+ * writes for each card on screen and no diffing.
  */
-export function Countdown() {
-  const { clock } = useController();
+export function Countdown({ clock }: { clock: Store<CardClock> }) {
   const bar = useRef<HTMLDivElement>(null);
   const label = useRef<HTMLSpanElement>(null);
   const { secondsLeft } = clock.get();
 
   useLayoutEffect(() => {
     const show = () => {
-      const seconds = clock.get().secondsLeft;
-      if (bar.current) bar.current.style.transform = barScale(seconds);
+      const { secondsLeft: seconds, resumed } = clock.get();
+      const node = bar.current;
+      if (node) {
+        if (resumed) node.style.transition = 'none';
+        node.style.transform = barScale(seconds);
+        if (resumed) {
+          void getComputedStyle(node).transform;
+          node.style.transition = '';
+        }
+      }
       // The label's one text node is Preact's own; only its data changes.
       const text = label.current?.firstChild;
       if (text instanceof Text) text.data = `${seconds}s`;
@@ -69,8 +81,8 @@ export function Countdown() {
       <div class="progress-track">
         <div class="progress-bar" ref={bar} style={{ transform: barScale(secondsLeft) }} />
       </div>
-      <span class="seconds-left" ref={label}>
-        {`${secondsLeft}s`}
+      <span class="seconds-left">
+        <span ref={label}>{`${secondsLeft}s`}</span>
       </span>
     </div>
   );
