@@ -12,8 +12,12 @@ beforeAll(async () => {
 });
 afterAll(() => browser.close());
 
-async function signedIn(user: VaultUser): Promise<Page> {
+async function signedIn(
+  user: VaultUser,
+  prepare: (page: Page) => Promise<void> = async () => undefined,
+): Promise<Page> {
   const page = await openHostedPage(browser);
+  await prepare(page);
   await page.goto(`${appOrigin}/#/login`);
   await page.getByLabel('Email address', { exact: true }).fill(user.email);
   await page.getByLabel('Password', { exact: true }).fill(user.password);
@@ -92,6 +96,73 @@ describe('accounts and codes', () => {
     await page.getByRole('status').filter({ hasText: 'Account removed' }).waitFor();
     expect(await page.getByRole('dialog').count()).toBe(0);
     expect(await page.locator('.account-card h2').allTextContents()).toEqual(['Amazon']);
+  });
+});
+
+/**
+ * The first card's countdown `after` ms after its label changes: the label
+ * and the bar's drawn length (its horizontal scale). A reading that a late
+ * timer let slip past the next tick is taken again.
+ */
+async function countdownAfterTick(page: Page, after: number) {
+  for (;;) {
+    const reading = await page.evaluate(
+      (delay) =>
+        new Promise<{ label: string; scale: number; labelThen: string }>((resolve) => {
+          const label = document.querySelector('.seconds-left') as HTMLElement;
+          const bar = document.querySelector('.progress-bar') as HTMLElement;
+          const observer = new MutationObserver(() => {
+            observer.disconnect();
+            const labelThen = label.textContent ?? '';
+            setTimeout(() => {
+              const scale = new DOMMatrixReadOnly(getComputedStyle(bar).transform).a;
+              resolve({ label: label.textContent ?? '', scale, labelThen });
+            }, delay);
+          });
+          observer.observe(label, { characterData: true, childList: true, subtree: true });
+        }),
+      after,
+    );
+    if (reading.label === reading.labelThen)
+      return { ...reading, seconds: parseInt(reading.label) };
+  }
+}
+
+describe('countdown', () => {
+  it('slides the bar to the length of the label in 0.9 s after each tick', async () => {
+    const page = await signedIn(await ownerWith('GitHub'));
+    await page.locator('.account-card').waitFor();
+    const settled = await countdownAfterTick(page, 930);
+    expect(settled.scale).toBeCloseTo(settled.seconds / 30, 2);
+
+    const halfway = await countdownAfterTick(page, 450);
+    const before = halfway.seconds === 30 ? 1 : halfway.seconds + 1;
+    expect(halfway.scale).toBeCloseTo((before + halfway.seconds) / 2 / 30, 1);
+  });
+
+  it('jumps the bar with the label when the system asks for less motion', async () => {
+    const reduced = (page: Page) => page.emulateMedia({ reducedMotion: 'reduce' });
+    const page = await signedIn(await ownerWith('GitHub'), reduced);
+    await page.locator('.account-card').waitFor();
+    const reading = await countdownAfterTick(page, 60);
+    expect(reading.scale).toBeCloseTo(reading.seconds / 30, 2);
+  });
+
+  it('shows the present time on a card scrolled into view from far below', async () => {
+    const names = Array.from({ length: 40 }, (_, index) => `Service ${index}`);
+    const page = await signedIn(await ownerWith(...names));
+    const far = page.locator('.account-card').last();
+    await far.waitFor();
+    // Out of view the card stands still, so let it fall a few seconds behind.
+    await page.waitForTimeout(3000);
+    await far.scrollIntoViewIfNeeded();
+    await page.evaluate(
+      () => new Promise((shown) => requestAnimationFrame(() => requestAnimationFrame(shown))),
+    );
+    const label = await far.locator('.seconds-left').textContent();
+    // The label shows the last tick's value, which may be a second old.
+    const now = 30 - (Math.floor(Date.now() / 1000) % 30);
+    expect([`${now}s`, `${now === 30 ? 1 : now + 1}s`]).toContain(label);
   });
 });
 

@@ -9,6 +9,7 @@ import { type VaultUser, vaultUsers } from '../../e2e/support/vault-user';
 const { appOrigin, emulatorOrigin, vaultOrigin } = inject('e2e');
 const users = vaultUsers(emulatorOrigin, vaultOrigin);
 const ticksMeasured = 30;
+const busyWindowMs = 10_000;
 let browser: Browser;
 
 beforeAll(async () => {
@@ -69,24 +70,96 @@ interface TickTimes {
   readonly p95: number;
   readonly scriptP50: number;
   readonly scriptP95: number;
+  /** Main-thread time per second of wall clock while the ticks ran. */
+  readonly busy: number;
+}
+
+/** The cards' staggered entry runs once, 45 ms apart; ticks are timed after it. */
+function entryFinished(page: Page) {
+  return page.waitForFunction(
+    () =>
+      document
+        .getAnimations()
+        .every((animation) => animation.playState !== 'running' || !('animationName' in animation)),
+    undefined,
+    { timeout: 60_000, polling: 500 },
+  );
+}
+
+const sampleCount = (page: Page) =>
+  page.evaluate(() => (window as unknown as { __tickSamples: number[] }).__tickSamples.length);
+
+/**
+ * Everything the page's main thread did while it runs, per second: ticks,
+ * frames, transitions. A tick that is cheap itself but leaves the browser
+ * animating off-screen bars shows up here.
+ */
+async function traceMainThread(page: Page) {
+  const cdp = await page.context().newCDPSession(page);
+  const events: TraceEvent[] = [];
+  cdp.on('Tracing.dataCollected', ({ value }) =>
+    events.push(...(value as unknown as TraceEvent[])),
+  );
+  await cdp.send('Tracing.start', {
+    traceConfig: {
+      includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink'],
+    },
+    transferMode: 'ReportEvents',
+  });
+  const started = Date.now();
+  return async (): Promise<number> => {
+    const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    await cdp.send('Tracing.end');
+    await complete;
+    const seconds = (Date.now() - started) / 1000;
+    const main = events.find(
+      (event) => event.name === 'thread_name' && event.args?.name === 'CrRendererMain',
+    );
+    const busyUs = events
+      .filter(
+        (event) => event.name === 'RunTask' && event.pid === main?.pid && event.tid === main?.tid,
+      )
+      .reduce((sum, event) => sum + (event.dur ?? 0), 0);
+    return busyUs / 1000 / seconds;
+  };
+}
+
+interface TraceEvent {
+  readonly name: string;
+  readonly pid: number;
+  readonly tid: number;
+  readonly dur?: number;
+  readonly args?: { name?: string };
 }
 
 async function tickTimes(page: Page): Promise<TickTimes> {
+  await entryFinished(page);
+  const first = await sampleCount(page);
   await page.waitForFunction(
     (wanted) => (window as unknown as { __tickSamples: number[] }).__tickSamples.length >= wanted,
-    ticksMeasured + 2,
+    first + ticksMeasured,
     { timeout: (ticksMeasured + 10) * 1000 },
   );
-  const [total, script] = await page.evaluate((count) => {
-    const recorded = window as unknown as { __tickSamples: number[]; __scriptSamples: number[] };
-    return [recorded.__tickSamples.slice(-count), recorded.__scriptSamples.slice(-count)];
-  }, ticksMeasured);
+  const busyPerSecond = await traceMainThread(page);
+  await page.waitForTimeout(busyWindowMs);
+  const busy = await busyPerSecond();
+  const [total, script] = await page.evaluate(
+    ({ from, count }) => {
+      const recorded = window as unknown as { __tickSamples: number[]; __scriptSamples: number[] };
+      return [
+        recorded.__tickSamples.slice(from, from + count),
+        recorded.__scriptSamples.slice(from, from + count),
+      ];
+    },
+    { from: first, count: ticksMeasured },
+  );
   const sorted = (samples: number[] = []) => [...samples].sort((a, b) => a - b);
   return {
     p50: percentile(sorted(total), 0.5),
     p95: percentile(sorted(total), 0.95),
     scriptP50: percentile(sorted(script), 0.5),
     scriptP95: percentile(sorted(script), 0.95),
+    busy,
   };
 }
 
@@ -133,11 +206,14 @@ it('measures the tick and the new codes at 50 and 500 accounts', { timeout: 600_
   const large = results[500];
   console.log(
     [
-      'dashboard tick, main-thread time over 30 ticks (callback, redraw, style and layout):',
+      "dashboard tick, main-thread time over 30 ticks after the cards' entry (callback, redraw, style and layout):",
       `   50 accounts: p50 ${ms(small?.p50)}, p95 ${ms(small?.p95)}; script alone p50 ${ms(small?.scriptP50)}, p95 ${ms(small?.scriptP95)}`,
       `  500 accounts: p50 ${ms(large?.p50)}, p95 ${ms(large?.p95)}; script alone p50 ${ms(large?.scriptP50)}, p95 ${ms(large?.scriptP95)}`,
       `  ratio 500/50: p50 ${((large?.p50 ?? NaN) / (small?.p50 ?? NaN)).toFixed(1)}×, p95 ${((large?.p95 ?? NaN) / (small?.p95 ?? NaN)).toFixed(1)}×`,
       `  budget for p95: ${ms(1000 / 60 / 4)} (a quarter of a 60 Hz frame)`,
+      'main thread busy per second over the next 10 s, traced (ticks, frames, transitions):',
+      `   50 accounts: ${ms(small?.busy)}`,
+      `  500 accounts: ${ms(large?.busy)}`,
       'from a 30-second boundary to the new codes on screen:',
       `   50 accounts: ${ms(small?.nextCodes)}`,
       `  500 accounts: ${ms(large?.nextCodes)}`,

@@ -64,9 +64,7 @@ describe('codes on the cards', () => {
     }
     expect(drawn).toEqual([]);
     expect(card('A').querySelector('.progress-row')?.textContent).toBe('19s');
-    expect(card('B').querySelector('.progress-bar')?.getAttribute('style')).toContain(
-      `transform: scaleX(${19 / 30})`,
-    );
+    expect(card('B').querySelector('.progress-row')?.textContent).toBe('19s');
   });
 
   it('keeps the countdown right when a reload redraws the card between ticks', async () => {
@@ -78,9 +76,6 @@ describe('codes on the cards', () => {
     await advance(1000);
     expect(codeOf('A')).toBe('222 333');
     expect(card('A').querySelector('.progress-row')?.textContent).toBe('18s');
-    expect(card('A').querySelector('.progress-bar')?.getAttribute('style')).toContain(
-      `transform: scaleX(${18 / 30})`,
-    );
   });
 });
 

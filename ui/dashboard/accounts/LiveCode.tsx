@@ -5,6 +5,12 @@ import { isLive } from '../controller/code-clock';
 import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
 import type { CardClock } from './card-clock';
+import {
+  countdownBarRun,
+  countdownBarTime,
+  nextSecondsLeft,
+  prefersReducedMotion,
+} from './countdown-bar';
 import { spacedCode } from './visible-accounts';
 
 /**
@@ -43,43 +49,52 @@ export function CopyButton({ account, clock, copied }: LiveProps & { copied: boo
   );
 }
 
-// A scaled bar moves on the compositor; a changing width would lay out every card each frame.
-const barScale = (secondsLeft: number) => `scaleX(${secondsLeft / 30})`;
-
 /**
- * The countdown changes every second on every card, so it is written straight
- * into its two nodes instead of being drawn again: a tick costs a few property
- * writes for each card on screen and no diffing.
+ * The countdown. The bar runs by itself on the compositor and is set again
+ * only when it comes back into view or the ticks did not go one second at a
+ * time; the label's text is written straight into its node. A tick then
+ * costs one text change for each card on screen and no drawing.
  */
 export function Countdown({ clock }: { clock: Store<CardClock> }) {
+  const { now } = useController();
   const bar = useRef<HTMLDivElement>(null);
   const label = useRef<HTMLSpanElement>(null);
   const { secondsLeft } = clock.get();
 
   useLayoutEffect(() => {
+    const { keyframes, timing } = countdownBarRun(prefersReducedMotion());
+    const run = bar.current?.animate(keyframes, timing);
+    // An endless run ends only by being cancelled here, which is no failure.
+    run?.finished.catch(() => undefined);
+    let shown: number | undefined;
     const show = () => {
-      const { secondsLeft: seconds, resumed } = clock.get();
-      const node = bar.current;
-      if (node) {
-        if (resumed) node.style.transition = 'none';
-        node.style.transform = barScale(seconds);
-        if (resumed) {
-          void getComputedStyle(node).transform;
-          node.style.transition = '';
-        }
+      const { secondsLeft: seconds, now: tickedAt, onScreen } = clock.get();
+      if (!onScreen) {
+        run?.pause();
+        shown = undefined;
+        return;
       }
+      if (run && (shown === undefined || seconds !== nextSecondsLeft(shown))) {
+        run.currentTime = countdownBarTime(seconds, now() - tickedAt);
+        run.play();
+      }
+      shown = seconds;
       // The label's one text node is Preact's own; only its data changes.
       const text = label.current?.firstChild;
       if (text instanceof Text) text.data = `${seconds}s`;
     };
     show();
-    return clock.subscribe(show);
-  }, [clock]);
+    const stopShowing = clock.subscribe(show);
+    return () => {
+      stopShowing();
+      run?.cancel();
+    };
+  }, [clock, now]);
 
   return (
     <div class="progress-row">
       <div class="progress-track">
-        <div class="progress-bar" ref={bar} style={{ transform: barScale(secondsLeft) }} />
+        <div class="progress-bar" ref={bar} />
       </div>
       <span class="seconds-left">
         <span ref={label}>{`${secondsLeft}s`}</span>

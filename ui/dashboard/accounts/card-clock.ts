@@ -7,35 +7,35 @@ import { useOnScreen } from '../on-screen';
 
 /** The dashboard's clock as one card sees it. */
 export interface CardClock extends CodeClock {
-  /** The card came back into view after time moved on unseen: show the present without easing into it. */
-  readonly resumed: boolean;
+  /** False while the card is out of view: the time is then the one it last saw. */
+  readonly onScreen: boolean;
 }
 
 /**
  * Follows the dashboard's clock only while the card is near the visible part
  * of the page, and catches up when it comes back. With hundreds of cards a
- * tick, and the expiry of every code at a window's end, then costs only what
- * is on screen; off-screen bars also start no transitions that the browser
- * would run frame after frame.
+ * tick, and the expiry of every code at a window's end, then cost only what
+ * is on screen, and off-screen bars stand still.
  */
 export function useCardClock(card: RefObject<Element>): Store<CardClock> {
   const { clock } = useController();
   const watchOnScreen = useOnScreen();
-  const cardClock = useMemo(() => createStore({ ...clock.get(), resumed: false }), [clock]);
+  const cardClock = useMemo(() => createStore({ ...clock.get(), onScreen: true }), [clock]);
 
   useLayoutEffect(() => {
-    const follow = () => cardClock.set({ ...clock.get(), resumed: false });
-    const catchUp = () => {
-      if (cardClock.get().now !== clock.get().now) cardClock.set({ ...clock.get(), resumed: true });
-    };
-    catchUp();
+    const follow = () => cardClock.set({ ...clock.get(), onScreen: true });
+    follow();
     let stopFollowing = clock.subscribe(follow);
     const stopWatching = watchOnScreen(card.current as Element, (onScreen) => {
+      if (onScreen === cardClock.get().onScreen) return;
       stopFollowing();
-      stopFollowing = () => undefined;
-      if (!onScreen) return;
-      catchUp();
-      stopFollowing = clock.subscribe(follow);
+      if (onScreen) {
+        follow();
+        stopFollowing = clock.subscribe(follow);
+      } else {
+        stopFollowing = () => undefined;
+        cardClock.set({ ...cardClock.get(), onScreen: false });
+      }
     });
     return () => {
       stopWatching();

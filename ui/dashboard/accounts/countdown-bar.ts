@@ -1,0 +1,49 @@
+import { codePeriodSeconds } from '../controller/code-clock';
+
+const periodMs = codePeriodSeconds * 1000;
+// Each second the bar slides to its new length in this time, then holds.
+const slideMs = 900;
+
+const scale = (secondsLeft: number) => `scaleX(${secondsLeft / codePeriodSeconds})`;
+
+/** The seconds left after one more tick: 30, 29, … 1, then 30 again. */
+export const nextSecondsLeft = (secondsLeft: number) =>
+  secondsLeft === 1 ? codePeriodSeconds : secondsLeft - 1;
+
+export interface BarRun {
+  readonly keyframes: Keyframe[];
+  readonly timing: KeyframeAnimationOptions;
+}
+
+/**
+ * A whole 30-second window of the bar as one endless animation, so that the
+ * compositor moves it and a tick costs the page nothing for it. The run's
+ * time 0 is the tick that shows 30: the bar fills up from 1/30 in 0.9 s, and
+ * at each later tick slides down by 1/30 in 0.9 s. Without motion it jumps to
+ * each new length at the tick.
+ */
+export function countdownBarRun(reducedMotion: boolean): BarRun {
+  const timing = { duration: periodMs, iterations: Infinity };
+  if (reducedMotion) {
+    return {
+      keyframes: [{ transform: scale(codePeriodSeconds) }, { transform: scale(0) }],
+      timing: { ...timing, easing: `steps(${codePeriodSeconds}, end)` },
+    };
+  }
+  const keyframes = Array.from({ length: codePeriodSeconds }, (_, second) => {
+    const shown = codePeriodSeconds - second;
+    const before = shown === codePeriodSeconds ? 1 : shown + 1;
+    return [
+      { offset: (second * 1000) / periodMs, transform: scale(before) },
+      { offset: (second * 1000 + slideMs) / periodMs, transform: scale(shown) },
+    ];
+  }).flat();
+  return { keyframes: [...keyframes, { offset: 1, transform: scale(1) }], timing };
+}
+
+/** The run's time `sinceTick` ms after the tick that set `secondsLeft`. */
+export const countdownBarTime = (secondsLeft: number, sinceTick: number) =>
+  (codePeriodSeconds - secondsLeft) * 1000 + sinceTick;
+
+export const prefersReducedMotion = () =>
+  window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
