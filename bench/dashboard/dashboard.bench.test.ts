@@ -9,7 +9,8 @@ import { type VaultUser, vaultUsers } from '../../e2e/support/vault-user';
 const { appOrigin, emulatorOrigin, vaultOrigin } = inject('e2e');
 const users = vaultUsers(emulatorOrigin, vaultOrigin);
 const ticksMeasured = 30;
-const busyWindowMs = 10_000;
+// Long enough to hold a window's start, with its reload of every code.
+const tracedMs = 31_000;
 let browser: Browser;
 
 beforeAll(async () => {
@@ -72,6 +73,8 @@ interface TickTimes {
   readonly scriptP95: number;
   /** Main-thread time per second of wall clock while the ticks ran. */
   readonly busy: number;
+  /** The longest main-thread task meanwhile: how long the page froze at worst. */
+  readonly longestTask: number;
 }
 
 /** The cards' staggered entry runs once, 45 ms apart; ticks are timed after it. */
@@ -90,9 +93,9 @@ const sampleCount = (page: Page) =>
   page.evaluate(() => (window as unknown as { __tickSamples: number[] }).__tickSamples.length);
 
 /**
- * Everything the page's main thread did while it runs, per second: ticks,
- * frames, transitions. A tick that is cheap itself but leaves the browser
- * animating off-screen bars shows up here.
+ * What the page's main thread did while the trace ran: its busy time per
+ * second (ticks, frames, animations; a tick that is cheap itself but leaves
+ * the browser animating off-screen bars shows up here) and its longest task.
  */
 async function traceMainThread(page: Page) {
   const cdp = await page.context().newCDPSession(page);
@@ -107,7 +110,7 @@ async function traceMainThread(page: Page) {
     transferMode: 'ReportEvents',
   });
   const started = Date.now();
-  return async (): Promise<number> => {
+  return async (): Promise<{ busy: number; longestTask: number }> => {
     const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
     await cdp.send('Tracing.end');
     await complete;
@@ -115,12 +118,15 @@ async function traceMainThread(page: Page) {
     const main = events.find(
       (event) => event.name === 'thread_name' && event.args?.name === 'CrRendererMain',
     );
-    const busyUs = events
+    const durations = events
       .filter(
         (event) => event.name === 'RunTask' && event.pid === main?.pid && event.tid === main?.tid,
       )
-      .reduce((sum, event) => sum + (event.dur ?? 0), 0);
-    return busyUs / 1000 / seconds;
+      .map((event) => (event.dur ?? 0) / 1000);
+    return {
+      busy: durations.reduce((sum, ms) => sum + ms, 0) / seconds,
+      longestTask: Math.max(0, ...durations),
+    };
   };
 }
 
@@ -140,9 +146,9 @@ async function tickTimes(page: Page): Promise<TickTimes> {
     first + ticksMeasured,
     { timeout: (ticksMeasured + 10) * 1000 },
   );
-  const busyPerSecond = await traceMainThread(page);
-  await page.waitForTimeout(busyWindowMs);
-  const busy = await busyPerSecond();
+  const traced = await traceMainThread(page);
+  await page.waitForTimeout(tracedMs);
+  const { busy, longestTask } = await traced();
   const [total, script] = await page.evaluate(
     ({ from, count }) => {
       const recorded = window as unknown as { __tickSamples: number[]; __scriptSamples: number[] };
@@ -160,6 +166,7 @@ async function tickTimes(page: Page): Promise<TickTimes> {
     scriptP50: percentile(sorted(script), 0.5),
     scriptP95: percentile(sorted(script), 0.95),
     busy,
+    longestTask,
   };
 }
 
@@ -211,9 +218,9 @@ it('measures the tick and the new codes at 50 and 500 accounts', { timeout: 600_
       `  500 accounts: p50 ${ms(large?.p50)}, p95 ${ms(large?.p95)}; script alone p50 ${ms(large?.scriptP50)}, p95 ${ms(large?.scriptP95)}`,
       `  ratio 500/50: p50 ${((large?.p50 ?? NaN) / (small?.p50 ?? NaN)).toFixed(1)}×, p95 ${((large?.p95 ?? NaN) / (small?.p95 ?? NaN)).toFixed(1)}×`,
       `  budget for p95: ${ms(1000 / 60 / 4)} (a quarter of a 60 Hz frame)`,
-      'main thread busy per second over the next 10 s, traced (ticks, frames, transitions):',
-      `   50 accounts: ${ms(small?.busy)}`,
-      `  500 accounts: ${ms(large?.busy)}`,
+      'main thread over the next 31 s, traced: busy per second (ticks, frames, animations); longest task (a window start included):',
+      `   50 accounts: ${ms(small?.busy)}; ${ms(small?.longestTask)}`,
+      `  500 accounts: ${ms(large?.busy)}; ${ms(large?.longestTask)}`,
       'from a 30-second boundary to the new codes on screen:',
       `   50 accounts: ${ms(small?.nextCodes)}`,
       `  500 accounts: ${ms(large?.nextCodes)}`,

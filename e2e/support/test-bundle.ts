@@ -28,19 +28,37 @@ export function testProfile(emulatorOrigin: string, vaultOrigin: string): BuildP
   });
 }
 
+/**
+ * Tests must see what the host ships. The test runner sets NODE_ENV to
+ * "test", which would make Vite and the Preact preset build a development
+ * bundle: the debug hooks on every element and the development JSX.
+ */
+async function asProduction<T>(run: () => Promise<T>): Promise<T> {
+  const before = process.env.NODE_ENV;
+  process.env.NODE_ENV = 'production';
+  try {
+    return await run();
+  } finally {
+    if (before === undefined) delete process.env.NODE_ENV;
+    else process.env.NODE_ENV = before;
+  }
+}
+
 export async function buildTestBundle(profile: BuildProfile, name: string): Promise<TestBundle> {
   const out = join(root, 'build/e2e', name);
   const settingsModule = join(out, 'build-settings.generated.ts');
   mkdirSync(out, { recursive: true });
   writeFileSync(settingsModule, settingsModuleSource(profile, `the ${name} test profile`));
   const dir = join(out, 'dist');
-  await build({
-    configFile: join(root, 'vite.config.ts'),
-    logLevel: 'warn',
-    build: { outDir: dir, emptyOutDir: true },
-    resolve: {
-      alias: [{ find: /^\.\/build-settings\.generated$/, replacement: settingsModule }],
-    },
-  });
+  await asProduction(() =>
+    build({
+      configFile: join(root, 'vite.config.ts'),
+      logLevel: 'warn',
+      build: { outDir: dir, emptyOutDir: true },
+      resolve: {
+        alias: [{ find: /^\.\/build-settings\.generated$/, replacement: settingsModule }],
+      },
+    }),
+  );
   return { dir, contentSecurityPolicy: contentSecurityPolicy(profile) };
 }

@@ -1,9 +1,11 @@
 import { Ellipsis, Lock } from 'lucide-preact';
+import type { RefObject, VNode } from 'preact';
 import { memo } from 'preact/compat';
 import { useRef } from 'preact/hooks';
 import type { VaultAccount } from '../../service';
+import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
-import { useCardClock } from './card-clock';
+import { type CardClock, useCardClock } from './card-clock';
 import { CopyButton, Countdown, OtpCode } from './LiveCode';
 import { PlatformBadge } from './PlatformBadge';
 import { isShared } from './visible-accounts';
@@ -16,16 +18,31 @@ interface AccountCardProps {
   copied: boolean;
 }
 
-/** One account with its live code. Drawn again only when its own inputs change, not at each tick. */
-export const AccountCard = memo(function AccountCard({
+/**
+ * One account with its live code. Drawn again only when its own inputs
+ * change, not at each tick; out of view it keeps what it drew last and draws
+ * the latest when it comes back, so the reload at each window's start, which
+ * brings every account a new code, draws only the cards on screen.
+ */
+export const AccountCard = memo(function AccountCard(props: AccountCardProps) {
+  const card = useRef<HTMLElement>(null);
+  const clock = useCardClock(card);
+  const onScreen = useStore(clock, (time) => time.onScreen);
+  const drawn = useRef<VNode | null>(null);
+  if (onScreen || !drawn.current) drawn.current = <CardBody {...props} card={card} clock={clock} />;
+  // The very node drawn last time tells Preact that nothing below it changed.
+  return drawn.current;
+});
+
+function CardBody({
   account,
   position,
   masked,
   copied,
-}: AccountCardProps) {
+  card,
+  clock,
+}: AccountCardProps & { card: RefObject<HTMLElement>; clock: Store<CardClock> }) {
   const { openDialog } = useController();
-  const card = useRef<HTMLElement>(null);
-  const clock = useCardClock(card);
   return (
     <article class="account-card" ref={card} style={{ animationDelay: `${position * 45}ms` }}>
       <div class="card-header">
@@ -54,7 +71,7 @@ export const AccountCard = memo(function AccountCard({
       <CardFooter account={account} onShare={() => openDialog({ type: 'share', id: account.id })} />
     </article>
   );
-});
+}
 
 function CardFooter({ account, onShare }: { account: VaultAccount; onShare: () => void }) {
   const category = account.category.toLowerCase();

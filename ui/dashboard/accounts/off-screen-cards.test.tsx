@@ -72,4 +72,18 @@ describe('cards out of view', () => {
       true,
     );
   });
+
+  it('draw what a reload brought only when they come back', async () => {
+    const { controller, vault } = await renderDashboard([account({ id: 'a', name: 'Far' })]);
+    scroll('Far', false);
+    void controller.refresh();
+    vault.answer('/accounts?includeCodes=true', [
+      account({ id: 'a', name: 'Far', code: '222333' }),
+    ]);
+    await advance(0);
+    expect(code('Far')).toBe('123 456');
+
+    scroll('Far', true);
+    expect(code('Far')).toBe('222 333');
+  });
 });
