@@ -144,7 +144,8 @@ describe('countdown', () => {
     const reduced = (page: Page) => page.emulateMedia({ reducedMotion: 'reduce' });
     const page = await signedIn(await ownerWith('GitHub'), reduced);
     await page.locator('.account-card').waitFor();
-    const reading = await countdownAfterTick(page, 60);
+    // Well before the next tick, and a third into where a slide would be.
+    const reading = await countdownAfterTick(page, 300);
     expect(reading.scale).toBeCloseTo(reading.seconds / 30, 2);
   });
 

@@ -75,8 +75,8 @@ export function Countdown({ clock }: { clock: Store<CardClock> }) {
         return;
       }
       if (run && (shown === undefined || seconds !== nextSecondsLeft(shown))) {
-        run.currentTime = countdownBarTime(seconds, now() - tickedAt);
-        run.play();
+        // A start time runs the bar at once; play() would wait for a frame and lag the label.
+        run.startTime = performance.now() - countdownBarTime(seconds, now() - tickedAt);
       }
       shown = seconds;
       // The label's one text node is Preact's own; only its data changes.
