@@ -34,6 +34,22 @@ async function ownerWith(...names: string[]): Promise<VaultUser> {
 
 const route = (page: Page) => page.evaluate(() => window.location.hash);
 
+/**
+ * Waits until the first card shows the code the vault service gives now, at
+ * least 4 s before the window's end so that it cannot expire under the test,
+ * and returns it. Until the reload at a window's start lands, a card may
+ * still show the last window's code.
+ */
+async function currentCodeShown(page: Page, user: VaultUser): Promise<string> {
+  while (30 - (Math.floor(Date.now() / 1000) % 30) < 4) await page.waitForTimeout(500);
+  const [stored] = await users.accounts(user);
+  const code = stored?.code ?? '';
+  await expect
+    .poll(() => page.locator('.otp').first().textContent(), { timeout: 5000 })
+    .toBe(`${code.slice(0, 3)} ${code.slice(3)}`);
+  return code;
+}
+
 describe('accounts and codes', () => {
   it('shows each account with the code the vault service gives', async () => {
     const user = await ownerWith('GitHub', 'Figma');
@@ -41,25 +57,18 @@ describe('accounts and codes', () => {
     await page.locator('.account-card').nth(1).waitFor();
     const cards = page.locator('.account-card');
     expect(await cards.locator('h2').allTextContents()).toEqual(['GitHub', 'Figma']);
-    // Read both sides inside one code window.
-    const [stored] = await users.accounts(user);
-    const shown = await cards.first().locator('.otp').textContent();
-    if ((stored?.expiresAt ?? 0) - Date.now() > 2000) {
-      expect(shown).toBe(`${stored?.code.slice(0, 3)} ${stored?.code.slice(3)}`);
-    }
+    await currentCodeShown(page, user);
     expect(await page.locator('.section-label strong').textContent()).toBe('2');
   });
 
   it('copies the six digits through the host and reports the copy to the vault', async () => {
     const user = await ownerWith('Slack');
     const page = await signedIn(user);
-    // Stay clear of a window's end, where the shown code may expire under the click.
-    while (30 - (Math.floor(Date.now() / 1000) % 30) < 4) await page.waitForTimeout(500);
-    const [stored] = await users.accounts(user);
+    const code = await currentCodeShown(page, user);
     await page.getByRole('button', { name: 'Copy Slack code' }).click();
     await page.getByRole('status').filter({ hasText: 'Code copied' }).waitFor();
     expect(await hostCalls(page)).toEqual([
-      { command: 'writeClipboardText', args: { text: stored?.code } },
+      { command: 'writeClipboardText', args: { text: code } },
     ]);
     const events = await users.events(user);
     expect(events.map((event) => event.action)).toContain('Copied a code');
