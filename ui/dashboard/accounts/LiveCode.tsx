@@ -5,12 +5,7 @@ import { isLive } from '../controller/code-clock';
 import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
 import type { CardClock } from './card-clock';
-import {
-  countdownBarRun,
-  countdownBarTime,
-  nextSecondsLeft,
-  prefersReducedMotion,
-} from './countdown-bar';
+import { countdownBarRun, countdownBarTime, nextSecondsLeft } from './countdown-bar';
 import { spacedCode } from './visible-accounts';
 
 /**
@@ -62,7 +57,7 @@ export function Countdown({ clock }: { clock: Store<CardClock> }) {
   const { secondsLeft } = clock.get();
 
   useLayoutEffect(() => {
-    const { keyframes, timing } = countdownBarRun(prefersReducedMotion());
+    const { keyframes, timing } = countdownBarRun();
     const run = bar.current?.animate(keyframes, timing);
     // An endless run ends only by being cancelled here, which is no failure.
     run?.finished.catch(() => undefined);

@@ -24,7 +24,8 @@ export function useCardClock(card: RefObject<Element>): Store<CardClock> {
 
   useLayoutEffect(() => {
     const follow = () => cardClock.set({ ...clock.get(), onScreen: true });
-    follow();
+    // The clock may have ticked between the card's drawing and now.
+    if (cardClock.get().now !== clock.get().now) follow();
     let stopFollowing = clock.subscribe(follow);
     const stopWatching = watchOnScreen(card.current as Element, (onScreen) => {
       if (onScreen === cardClock.get().onScreen) return;

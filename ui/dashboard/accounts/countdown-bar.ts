@@ -15,35 +15,40 @@ export interface BarRun {
   readonly timing: KeyframeAnimationOptions;
 }
 
+const timing = { duration: periodMs, iterations: Infinity };
+
 /**
  * A whole 30-second window of the bar as one endless animation, so that the
  * compositor moves it and a tick costs the page nothing for it. The run's
  * time 0 is the tick that shows 30: the bar fills up from 1/30 in 0.9 s, and
  * at each later tick slides down by 1/30 in 0.9 s. Without motion it jumps to
- * each new length at the tick.
+ * each new length at the tick. Every card runs the same two, built once.
  */
-export function countdownBarRun(reducedMotion: boolean): BarRun {
-  const timing = { duration: periodMs, iterations: Infinity };
-  if (reducedMotion) {
-    return {
-      keyframes: [{ transform: scale(codePeriodSeconds) }, { transform: scale(0) }],
-      timing: { ...timing, easing: `steps(${codePeriodSeconds}, end)` },
-    };
-  }
-  const keyframes = Array.from({ length: codePeriodSeconds }, (_, second) => {
-    const shown = codePeriodSeconds - second;
-    const before = shown === codePeriodSeconds ? 1 : shown + 1;
-    return [
-      { offset: (second * 1000) / periodMs, transform: scale(before) },
-      { offset: (second * 1000 + slideMs) / periodMs, transform: scale(shown) },
-    ];
-  }).flat();
-  return { keyframes: [...keyframes, { offset: 1, transform: scale(1) }], timing };
-}
+const slidingRun: BarRun = {
+  keyframes: [
+    ...Array.from({ length: codePeriodSeconds }, (_, second) => {
+      const shown = codePeriodSeconds - second;
+      const before = shown === codePeriodSeconds ? 1 : shown + 1;
+      return [
+        { offset: second / codePeriodSeconds, transform: scale(before) },
+        { offset: (second * 1000 + slideMs) / periodMs, transform: scale(shown) },
+      ];
+    }).flat(),
+    { offset: 1, transform: scale(1) },
+  ],
+  timing,
+};
+
+const jumpingRun: BarRun = {
+  keyframes: [{ transform: scale(codePeriodSeconds) }, { transform: scale(0) }],
+  timing: { ...timing, easing: `steps(${codePeriodSeconds}, end)` },
+};
+
+// Read when a card appears, so a changed system setting reaches the cards drawn after it.
+const reducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)');
+
+export const countdownBarRun = (): BarRun => (reducedMotion?.matches ? jumpingRun : slidingRun);
 
 /** The run's time `sinceTick` ms after the tick that set `secondsLeft`. */
 export const countdownBarTime = (secondsLeft: number, sinceTick: number) =>
   (codePeriodSeconds - secondsLeft) * 1000 + sinceTick;
-
-export const prefersReducedMotion = () =>
-  window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
