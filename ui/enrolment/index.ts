@@ -1,0 +1,9 @@
+export {
+  maxLoginLength,
+  maxNameLength,
+  type AuthenticatorCategory,
+  type AuthenticatorDraft,
+} from './authenticator-draft';
+export { normalizeSetupKey, setupKeyMessages } from './setup-key';
+export { otpauthMessages, parseOtpauthUri } from './otpauth';
+export { manualEntryMessages, validateManualEntry, type ManualEntryValues } from './manual-entry';

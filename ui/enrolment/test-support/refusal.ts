@@ -1,0 +1,13 @@
+/**
+ * The message of the plain Error that `run` throws, or undefined when it
+ * returns. Anything else thrown is passed on, so a test sees it as a failure.
+ */
+export function refusalOf(run: () => unknown): string | undefined {
+  try {
+    run();
+    return undefined;
+  } catch (error) {
+    if (error instanceof Error && error.constructor === Error) return error.message;
+    throw error;
+  }
+}
