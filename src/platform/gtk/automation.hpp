@@ -13,4 +13,8 @@ bool automation_enabled();
 /// Lets WebKitWebDriver take over `view` of `window`; a no-op in the release program.
 void allow_automation(WebKitWebContext* context, WebKitWebView* view, GtkWidget* window);
 
+/// Gives the web view stand-in capture devices, so that tests see a camera on
+/// machines without one; a no-op in the release program.
+void configure_test_media(WebKitSettings* settings);
+
 } // namespace mossgate::platform::gtk

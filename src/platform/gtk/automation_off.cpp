@@ -9,4 +9,6 @@ bool automation_enabled() {
 void allow_automation(WebKitWebContext* /*context*/, WebKitWebView* /*view*/,
                       GtkWidget* /*window*/) {}
 
+void configure_test_media(WebKitSettings* /*settings*/) {}
+
 } // namespace mossgate::platform::gtk

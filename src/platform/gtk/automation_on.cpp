@@ -34,4 +34,8 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* view, GtkWidget*
   g_signal_connect(view, "close", G_CALLBACK(close_window), window);
 }
 
+void configure_test_media(WebKitSettings* settings) {
+  webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+}
+
 } // namespace mossgate::platform::gtk

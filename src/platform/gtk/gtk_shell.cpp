@@ -5,6 +5,7 @@
 #include "platform/gtk/bridge_endpoint.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_desktop_services.hpp"
+#include "platform/gtk/media_permissions.hpp"
 #include "platform/shell.hpp"
 
 #include <gtk/gtk.h>
@@ -86,6 +87,7 @@ WebKitWebView* create_web_view(WebKitWebContext* web_context, WebKitUserContentM
   // keeps the GL driver (about 70 MiB) out of the web process.
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  gtk::connect_media_permissions(view);
   return view;
 }
 
