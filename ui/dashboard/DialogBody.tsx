@@ -1,6 +1,8 @@
+import { AddAuthenticatorDialog } from '../enrolment';
 import type { VaultAccount } from '../service';
 import { ManageDialog } from './accounts/ManageDialog';
 import { RemoveDialog } from './accounts/RemoveDialog';
+import { useController } from './controller-context';
 import type { DialogKind } from './layout/dialog-kinds';
 import { WorkspaceDialog } from './workspace/WorkspaceDialog';
 
@@ -13,7 +15,10 @@ interface DialogBodyProps {
 
 /** The body of the open dialog. Kinds whose bodies come later show their frame alone. */
 export function DialogBody({ kind, account, dialogError, email }: DialogBodyProps) {
+  const { addAuthenticator } = useController();
   switch (kind) {
+    case 'add':
+      return <AddAuthenticatorDialog onSave={addAuthenticator} />;
     case 'manage':
       return <ManageDialog account={account} />;
     case 'delete':

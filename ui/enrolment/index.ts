@@ -7,3 +7,4 @@ export {
 export { normalizeSetupKey, setupKeyMessages } from './setup-key';
 export { otpauthMessages, parseOtpauthUri } from './otpauth';
 export { manualEntryMessages, validateManualEntry, type ManualEntryValues } from './manual-entry';
+export { AddAuthenticatorDialog, type AddAuthenticatorDialogProps } from './AddAuthenticatorDialog';

@@ -4,3 +4,4 @@ export { copyText } from './copy-text';
 export { openExternalLink } from './open-external-link';
 export { isAllowedSiteLink } from './site-link-policy';
 export { ExternalLink } from './ExternalLink';
+export { lazyModule } from './lazy-module';

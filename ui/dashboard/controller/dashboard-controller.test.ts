@@ -276,6 +276,73 @@ describe('removeAccount', () => {
   });
 });
 
+describe('addAuthenticator', () => {
+  const draft = {
+    name: 'GitHub',
+    login: 'ana@example.com',
+    secret: 'JBSWY3DPEHPK3PXP',
+    category: 'Work',
+    type: 'totp',
+    algorithm: 'SHA1',
+    digits: 6,
+    period: 30,
+  } as const;
+
+  it('posts the draft once, then reloads, closes the dialog and says so', async () => {
+    const { controller, vault } = started();
+    await answerLoad(vault, []);
+    controller.openDialog('add');
+    const adding = controller.addAuthenticator(draft);
+    const [post] = vault.calls.filter((pending) => pending.path === '/accounts');
+    expect(post?.options).toEqual({ method: 'POST', body: JSON.stringify(draft) });
+    expect(Object.keys(JSON.parse(post?.options.body ?? '{}'))).toEqual([
+      'name',
+      'login',
+      'secret',
+      'category',
+      'type',
+      'algorithm',
+      'digits',
+      'period',
+    ]);
+    vault.answer('/accounts', { id: 'new' });
+    await settle();
+    expect(controller.state.get().dialog).toBe('add');
+    await answerLoad(vault, [account({ id: 'new' })]);
+    await adding;
+    expect(controller.state.get()).toMatchObject({ dialog: null, notice: notices.added });
+    expect(controller.state.get().accounts.map((a) => a.id)).toEqual(['new']);
+  });
+
+  it('hands a refusal to the dialog and leaves everything else as it was', async () => {
+    const { controller, vault } = started();
+    await answerLoad(vault, []);
+    controller.openDialog('add');
+    const adding = controller.addAuthenticator(draft);
+    vault.fail('/accounts', new ServiceError('That setup key is already in your vault.', 409));
+    await expect(adding).rejects.toThrow('That setup key is already in your vault.');
+    expect(controller.state.get()).toMatchObject({ dialog: 'add', notice: '' });
+    expect(accountLoads(vault)).toBe(1);
+  });
+
+  it('still closes and says so when the reload after the save fails', async () => {
+    const { controller, vault } = started();
+    await answerLoad(vault, []);
+    controller.openDialog('add');
+    const adding = controller.addAuthenticator(draft);
+    vault.answer('/accounts', { id: 'new' });
+    await settle();
+    vault.fail(accountsPath, new ServiceError('Vault unavailable.', 503));
+    vault.fail('/events', new ServiceError('Vault unavailable.', 503));
+    await adding;
+    expect(controller.state.get()).toMatchObject({
+      dialog: null,
+      notice: notices.added,
+      accountsError: 'Vault unavailable.',
+    });
+  });
+});
+
 describe('leaving', () => {
   it('signs out even when the vault service is unreachable, once the logout has failed', async () => {
     const { controller, vault, deps } = started();

@@ -1,3 +1,4 @@
+import type { AuthenticatorDraft } from '../../enrolment';
 import {
   type Session,
   type VaultAccount,
@@ -57,6 +58,7 @@ export const notices = {
   copied: 'Code copied',
   copyFailed: 'Could not copy. You can select the code manually.',
   removed: 'Account removed',
+  added: 'Authenticator added to your vault',
 } as const;
 
 function messageOf(reason: unknown, fallback: string): string {
@@ -199,6 +201,14 @@ export function createDashboardController(deps: DashboardDependencies) {
     notify(notices.removed);
   }
 
+  /** Stores a new authenticator; a refusal goes back to the add dialog, which shows it. */
+  async function addAuthenticator(draft: AuthenticatorDraft): Promise<void> {
+    await api('/accounts', { method: 'POST', body: JSON.stringify(draft) });
+    await refresh();
+    closeDialog();
+    notify(notices.added);
+  }
+
   function openDialog(dialog: DialogValue) {
     update({ dialogError: '', dialog });
   }
@@ -266,6 +276,7 @@ export function createDashboardController(deps: DashboardDependencies) {
     notify,
     copyCode,
     removeAccount,
+    addAuthenticator,
     openDialog,
     closeDialog,
     signOut,

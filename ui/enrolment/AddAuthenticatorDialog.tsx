@@ -1,0 +1,44 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { createAddDialog } from './add-dialog-model';
+import type { AuthenticatorDraft } from './authenticator-draft';
+import { browserCaptureDevices } from './browser-devices';
+import type { CaptureDevices } from './capture-devices';
+import { type EnrolmentState, initialEnrolmentState } from './enrolment-state';
+import { ReviewStep } from './ReviewStep';
+import { ScanStep } from './ScanStep';
+
+export interface AddAuthenticatorDialogProps {
+  onSave: (draft: AuthenticatorDraft) => Promise<void>;
+  /** The camera and image surfaces; the web view's own unless a test hands in fakes. */
+  devices?: CaptureDevices;
+}
+
+/**
+ * The body of the dashboard's add dialog. Its state lives as long as the
+ * dialog is shown; closing it stops the camera and drops every late result.
+ */
+export function AddAuthenticatorDialog({ onSave, devices }: AddAuthenticatorDialogProps) {
+  const [state, setState] = useState<EnrolmentState>(initialEnrolmentState);
+  // Asynchronous steps read and write the latest state, not the one of their render.
+  const latest = useRef(state);
+  const previewRef = useRef<HTMLVideoElement>(null);
+  const [model] = useState(() =>
+    createAddDialog({
+      onSave,
+      devices: devices ?? browserCaptureDevices(),
+      get: () => latest.current,
+      update: (patch) => {
+        latest.current = { ...latest.current, ...patch };
+        setState(latest.current);
+      },
+      preview: () => previewRef.current,
+    }),
+  );
+  useEffect(() => model.close, [model]);
+
+  return state.view === 'scan' ? (
+    <ScanStep state={state} model={model} previewRef={previewRef} />
+  ) : (
+    <ReviewStep state={state} model={model} />
+  );
+}

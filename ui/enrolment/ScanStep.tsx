@@ -1,0 +1,104 @@
+import type { RefObject } from 'preact';
+import { ArrowRight, Camera, ImagePlus, Keyboard, ScanLine, ShieldCheck } from 'lucide-preact';
+import { useRef } from 'preact/hooks';
+import type { AddDialogModel } from './add-dialog-model';
+import type { EnrolmentState } from './enrolment-state';
+import { acceptedImageTypes } from './qr-capture';
+
+interface ScanStepProps {
+  state: EnrolmentState;
+  model: AddDialogModel;
+  previewRef: RefObject<HTMLVideoElement>;
+}
+
+/** Reading a setup QR by camera or from an image file, or turning to typing the key. */
+export function ScanStep({ state, model, previewRef }: ScanStepProps) {
+  const { camera, busy, error } = state;
+  const fileRef = useRef<HTMLInputElement>(null);
+  const idle = camera === 'idle';
+
+  const onFileChosen = (event: Event) => {
+    const input = event.currentTarget as HTMLInputElement;
+    const files = [...(input.files ?? [])];
+    // Cleared at once, so choosing the same file again is reported again.
+    input.value = '';
+    void model.capture.importQrImage(files);
+  };
+
+  return (
+    <div class="modal-body setup-scan">
+      <p>
+        Scan the QR code from a service’s authenticator settings. Or import an image from this
+        device.
+      </p>
+      <div class="setup-camera">
+        {idle && (
+          <div class="setup-camera-idle">
+            <ScanLine size={48} strokeWidth={1.4} aria-hidden="true" />
+            <h3>Scan an authenticator QR</h3>
+            <p>Your digital key stays on this device until you save.</p>
+          </div>
+        )}
+        {/* Kept in the tree while idle so that a run can attach its stream the moment it arrives. */}
+        <video
+          ref={previewRef}
+          muted
+          autoplay
+          playsInline
+          aria-label="QR camera preview"
+          hidden={idle}
+        />
+        {!idle && (
+          <>
+            <div class="scan-guide" aria-hidden="true" />
+            <p class="camera-hint">
+              {camera === 'requesting' ? 'Waiting for camera…' : 'Keep the QR inside the frame'}
+            </p>
+          </>
+        )}
+      </div>
+      <div class="setup-actions">
+        <button
+          type="button"
+          class="button primary"
+          disabled={busy || camera === 'requesting'}
+          onClick={() => (idle ? void model.capture.startCamera() : model.capture.stopCamera())}
+        >
+          <Camera size={16} aria-hidden="true" />
+          {idle ? 'Use camera' : 'Stop camera'}
+        </button>
+        <button
+          type="button"
+          class="button secondary"
+          disabled={busy}
+          onClick={() => fileRef.current?.click()}
+        >
+          <ImagePlus size={16} aria-hidden="true" />
+          {busy ? 'Reading image…' : 'Import QR image'}
+        </button>
+        <input
+          ref={fileRef}
+          type="file"
+          class="setup-file"
+          accept={acceptedImageTypes.join(',')}
+          aria-label="Import QR image"
+          onChange={onFileChosen}
+        />
+      </div>
+      <button type="button" class="setup-manual" disabled={busy} onClick={model.enterManually}>
+        <Keyboard size={16} aria-hidden="true" />
+        Enter setup key manually
+        <ArrowRight size={16} aria-hidden="true" />
+      </button>
+      <p class="setup-privacy">
+        <ShieldCheck size={16} aria-hidden="true" />
+        QR decoding happens locally. No external decoding service is used.
+      </p>
+      {error && (
+        <p class="error" role="alert">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}

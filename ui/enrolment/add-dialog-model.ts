@@ -1,0 +1,66 @@
+import type { AuthenticatorDraft } from './authenticator-draft';
+import type { CaptureDevices } from './capture-devices';
+import {
+  type EnrolmentForm,
+  type EnrolmentState,
+  type EnrolmentUpdate,
+  emptyForm,
+} from './enrolment-state';
+import { validateManualEntry } from './manual-entry';
+import { createQrCapture } from './qr-capture';
+
+export interface AddDialogDependencies {
+  /** Stores the draft; the dashboard closes the dialog once it has. */
+  readonly onSave: (draft: AuthenticatorDraft) => Promise<void>;
+  readonly devices: CaptureDevices;
+  readonly get: () => EnrolmentState;
+  readonly update: EnrolmentUpdate;
+  readonly preview: () => HTMLVideoElement | null;
+}
+
+export type AddDialogModel = ReturnType<typeof createAddDialog>;
+
+/** The add dialog's operations over its state: the two steps, the form, and saving. */
+export function createAddDialog(deps: AddDialogDependencies) {
+  const { get, update } = deps;
+  const capture = createQrCapture(deps.devices, update, deps.preview);
+  let open = true;
+
+  async function save(): Promise<void> {
+    if (get().busy) return;
+    update({ error: '', busy: true });
+    try {
+      await deps.onSave(validateManualEntry(get().form));
+    } catch (error) {
+      const message = (error as { message?: unknown } | null)?.message;
+      if (open) {
+        update({
+          error:
+            typeof message === 'string' && message ? message : 'Unable to complete this request.',
+        });
+      }
+    } finally {
+      if (open) update({ busy: false });
+    }
+  }
+
+  return {
+    capture,
+    save,
+    enterManually() {
+      capture.stopCamera();
+      update({ view: 'review', form: emptyForm, readFromQr: false, error: '' });
+    },
+    scanAnother() {
+      capture.stopCamera();
+      update({ view: 'scan', form: emptyForm, error: '' });
+    },
+    setField(field: keyof EnrolmentForm, value: string) {
+      update({ form: { ...get().form, [field]: value } });
+    },
+    close() {
+      open = false;
+      capture.close();
+    },
+  };
+}

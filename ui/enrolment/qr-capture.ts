@@ -1,0 +1,192 @@
+import { captureMessages } from './capture-messages';
+import type { CaptureDevices, DecodeQr, PixelBuffer } from './capture-devices';
+import { type EnrolmentUpdate, formFromDraft } from './enrolment-state';
+import { parseOtpauthUri } from './otpauth';
+import { scanSize } from './scan-size';
+
+export const acceptedImageTypes = [
+  'image/png',
+  'image/jpeg',
+  'image/webp',
+  'image/gif',
+  'image/bmp',
+] as const;
+const maxImageBytes = 15 * 1024 * 1024;
+const maxImagePixels = 40_000_000;
+const importLongSide = 2200;
+const cameraWidth = 1280;
+const scanIntervalMs = 250;
+// Soft preferences: a camera that cannot meet them is still used.
+const cameraConstraints: MediaStreamConstraints = {
+  video: { facingMode: { ideal: 'environment' }, width: { ideal: cameraWidth } },
+  audio: false,
+};
+// HTMLMediaElement.HAVE_CURRENT_DATA: a frame exists for the current position.
+const haveCurrentData = 2;
+
+function messageOf(error: unknown, fallback: string): string {
+  const message = (error as { message?: unknown } | null)?.message;
+  return typeof message === 'string' && message ? message : fallback;
+}
+
+function stopTracks(stream: MediaStream) {
+  for (const track of stream.getTracks()) track.stop();
+}
+
+export type QrCapture = ReturnType<typeof createQrCapture>;
+
+/**
+ * The camera run, the scan loop and the image import of one open add dialog.
+ * There are no locks: every asynchronous step remembers the generation it
+ * started under and drops its result once a stop, a new start or the dialog's
+ * closing has moved the generation on.
+ */
+export function createQrCapture(
+  devices: CaptureDevices,
+  update: EnrolmentUpdate,
+  preview: () => HTMLVideoElement | null,
+) {
+  let generation = 0;
+  let open = true;
+  let stream: MediaStream | null = null;
+  let pendingTick: unknown;
+  let decoder: DecodeQr | null = null;
+
+  const isCurrent = (run: number) => open && run === generation;
+
+  async function loadDecoder(): Promise<DecodeQr> {
+    decoder ??= await devices.loadDecoder();
+    return decoder;
+  }
+
+  /** Ends the current run, if any, and makes every pending step stale. */
+  function stopCamera(updateState = true) {
+    generation += 1;
+    devices.clearTimeout(pendingTick);
+    pendingTick = undefined;
+    if (stream) stopTracks(stream);
+    stream = null;
+    const video = preview();
+    if (video) video.srcObject = null;
+    if (updateState && open) update({ camera: 'idle' });
+  }
+
+  async function startCamera(): Promise<void> {
+    stopCamera();
+    const run = ++generation;
+    update({ error: '', camera: 'requesting' });
+    try {
+      if (!devices.getUserMedia) throw new Error(captureMessages.cameraUnavailable);
+      const arrived = await devices.getUserMedia(cameraConstraints);
+      if (!isCurrent(run)) {
+        stopTracks(arrived);
+        return;
+      }
+      stream = arrived;
+      await loadDecoder();
+      if (!isCurrent(run)) return;
+      const video = preview();
+      if (!video) throw new Error(captureMessages.cameraUnavailable);
+      video.srcObject = arrived;
+      await video.play();
+      if (!isCurrent(run)) return;
+      update({ camera: 'active' });
+      scanTick(run, devices.createPixelBuffer());
+    } catch (error) {
+      if (!isCurrent(run)) return;
+      stopCamera();
+      const refused = (error as { name?: unknown } | null)?.name === 'NotAllowedError';
+      update({
+        error: refused ? captureMessages.cameraDenied : captureMessages.cameraUnavailable,
+      });
+    }
+  }
+
+  /** One look at the preview; the next is chained after it, so decodes never overlap. */
+  async function scanTick(run: number, buffer: PixelBuffer): Promise<void> {
+    pendingTick = undefined;
+    if (!isCurrent(run)) return;
+    try {
+      const video = preview();
+      if (video && video.readyState >= haveCurrentData && video.videoWidth > 0) {
+        const size = scanSize(video.videoWidth, video.videoHeight, cameraWidth);
+        const pixels = buffer.read(video, size.width, size.height);
+        const decode = await loadDecoder();
+        const text = await decode(pixels, size.width, size.height, true);
+        if (!isCurrent(run)) return;
+        if (text !== null) {
+          acceptQrPayload(text);
+          return;
+        }
+      }
+      pendingTick = devices.setTimeout(() => void scanTick(run, buffer), scanIntervalMs);
+    } catch (error) {
+      if (!isCurrent(run)) return;
+      stopCamera();
+      update({ error: messageOf(error, captureMessages.cameraUnavailable) });
+    }
+  }
+
+  /** Reads the first chosen file; the caller has already reset its file input. */
+  async function importQrImage(files: ArrayLike<File>): Promise<void> {
+    const file = files[0];
+    if (!file) return;
+    stopCamera();
+    const run = generation;
+    update({ error: '', busy: true });
+    let url: string | undefined;
+    try {
+      if (
+        !(acceptedImageTypes as readonly string[]).includes(file.type) ||
+        file.size > maxImageBytes
+      ) {
+        throw new Error(captureMessages.fileType);
+      }
+      url = devices.createObjectURL(file);
+      const image = await devices.decodeImage(url).catch(() => {
+        throw new Error(captureMessages.notOpened);
+      });
+      if (!image.width || image.width * image.height > maxImagePixels) {
+        throw new Error(captureMessages.tooLarge);
+      }
+      const longSide = Math.max(image.width, image.height);
+      const size = scanSize(image.width, image.height, importLongSide, longSide);
+      const pixels = devices.createPixelBuffer().read(image.source, size.width, size.height);
+      const decode = await loadDecoder();
+      const text = await decode(pixels, size.width, size.height, true);
+      if (!isCurrent(run)) return;
+      if (text === null) throw new Error(captureMessages.noQr);
+      acceptQrPayload(text);
+    } catch (error) {
+      if (isCurrent(run)) update({ error: messageOf(error, captureMessages.notOpened) });
+    } finally {
+      if (url !== undefined) devices.revokeObjectURL(url);
+      if (open) update({ busy: false });
+    }
+  }
+
+  /** A decoded payload: a setup goes to review, anything else is refused with its reason. */
+  function acceptQrPayload(text: string) {
+    const draft = parseOtpauthUri(text);
+    stopCamera();
+    update({ view: 'review', form: formFromDraft(draft), readFromQr: true, error: '' });
+  }
+
+  function onVisibilityChange() {
+    if (devices.visibility.hidden) stopCamera();
+  }
+  devices.visibility.addEventListener('visibilitychange', onVisibilityChange);
+
+  return {
+    startCamera,
+    stopCamera,
+    importQrImage,
+    acceptQrPayload,
+    /** The dialog has closed: release everything without touching its state. */
+    close() {
+      devices.visibility.removeEventListener('visibilitychange', onVisibilityChange);
+      open = false;
+      stopCamera(false);
+    },
+  };
+}
