@@ -1,6 +1,7 @@
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { hostCalls, launchBrowser, openHostedPage } from './support/browser';
+import { signInThroughUi, waitForCurrentCode } from './support/signed-in';
 import { type VaultUser, vaultUsers } from './support/vault-user';
 
 const { appOrigin, emulatorOrigin, vaultOrigin } = inject('e2e');
@@ -12,19 +13,8 @@ beforeAll(async () => {
 });
 afterAll(() => browser.close());
 
-async function signedIn(
-  user: VaultUser,
-  prepare: (page: Page) => Promise<void> = async () => undefined,
-): Promise<Page> {
-  const page = await openHostedPage(browser);
-  await prepare(page);
-  await page.goto(`${appOrigin}/#/login`);
-  await page.getByLabel('Email address', { exact: true }).fill(user.email);
-  await page.getByLabel('Password', { exact: true }).fill(user.password);
-  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
-  await page.locator('.app-shell').waitFor();
-  return page;
-}
+const signedIn = (user: VaultUser, prepare?: (page: Page) => Promise<void>) =>
+  signInThroughUi(browser, appOrigin, user, prepare);
 
 async function ownerWith(...names: string[]): Promise<VaultUser> {
   const user = await users.verified();
@@ -34,21 +24,7 @@ async function ownerWith(...names: string[]): Promise<VaultUser> {
 
 const route = (page: Page) => page.evaluate(() => window.location.hash);
 
-/**
- * Waits until the first card shows the code the vault service gives now, at
- * least 4 s before the window's end so that it cannot expire under the test,
- * and returns it. Until the reload at a window's start lands, a card may
- * still show the last window's code.
- */
-async function currentCodeShown(page: Page, user: VaultUser): Promise<string> {
-  while (30 - (Math.floor(Date.now() / 1000) % 30) < 4) await page.waitForTimeout(500);
-  const [stored] = await users.accounts(user);
-  const code = stored?.code ?? '';
-  await expect
-    .poll(() => page.locator('.otp').first().textContent(), { timeout: 5000 })
-    .toBe(`${code.slice(0, 3)} ${code.slice(3)}`);
-  return code;
-}
+const currentCodeShown = (page: Page, user: VaultUser) => waitForCurrentCode(page, users, user);
 
 describe('accounts and codes', () => {
   it('shows each account with the code the vault service gives', async () => {

@@ -7,7 +7,8 @@ export interface HostCall {
   readonly args: Record<string, unknown>;
 }
 
-export function launchBrowser(): Promise<Browser> {
+/** Chromium as every test runs it; `extraArgs` add switches such as a fake camera. */
+export function launchBrowser(extraArgs: readonly string[] = []): Promise<Browser> {
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: [
@@ -18,6 +19,7 @@ export function launchBrowser(): Promise<Browser> {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...extraArgs,
     ],
   });
 }
