@@ -23,13 +23,15 @@ export interface VaultProcess {
 
 export interface VaultOptions {
   emulatorOrigin: string;
+  /** A fixed port, where a build's compiled-in address names one; a free one otherwise. */
+  port?: number;
   dataDir?: string;
   args?: string[];
 }
 
 export async function startVault(options: VaultOptions): Promise<VaultProcess> {
   if (!existsSync(vaultBinary)) throw new Error(`${vaultBinary} is not built; run make build`);
-  const port = await freePort();
+  const port = options.port ?? (await freePort());
   const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'mossgate-vault-'));
   const child = spawn(
     vaultBinary,
