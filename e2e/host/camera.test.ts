@@ -6,16 +6,8 @@
 import { execFile } from 'node:child_process';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import type { WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  openHostSession,
-  startDriver,
-  startVirtualDisplay,
-  temporaryFolder,
-  type DriverServer,
-  type VirtualDisplay,
-} from './desktop-session';
+import { launchDrivenHost, temporaryFolder, type DrivenHost } from './desktop-session';
 
 const run = promisify(execFile);
 const mediaProbeBinary = join(import.meta.dirname, '../../build/release/media-probe');
@@ -75,35 +67,20 @@ const otherHostPage = 'mossgate://localhost.evil/index.html';
 
 describe('the camera of the desktop host', () => {
   const home = temporaryFolder('mossgate-camera-test-');
-  let display: VirtualDisplay;
-  let driverServer: DriverServer;
-  let driver: WebDriver;
+  let host: DrivenHost;
 
   beforeAll(async () => {
-    display = await startVirtualDisplay();
-    driverServer = await startDriver({
-      ...process.env,
-      DISPLAY: display.display,
-      XDG_DATA_HOME: home.path,
-    });
-    driver = await openHostSession(driverServer.url);
-    await driver.manage().setTimeouts({ script: 10_000 });
-    await driver.wait(
-      async () => (await driver.executeScript('return document.readyState')) === 'complete',
-      10_000,
-    );
+    host = await launchDrivenHost({ XDG_DATA_HOME: home.path });
   });
 
   afterAll(async () => {
-    await driver?.quit().catch(() => undefined);
-    await driverServer?.stop();
-    await display?.stop();
+    await host?.stop();
     home.remove();
   });
 
   /** Runs `source` as the body of an async function in the page that WebDriver drives. */
   function inHost(source: string): Promise<unknown> {
-    return driver.executeAsyncScript(
+    return host.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        (async () => { ${source} })().then(done, (error) => done(String(error)));`,
     );
@@ -112,7 +89,7 @@ describe('the camera of the desktop host', () => {
   /** Runs `source` as the body of an async function in a media-probe page at `uri`. */
   async function inProbe(uri: string, source: string): Promise<unknown> {
     const { stdout } = await run(mediaProbeBinary, [uri, source], {
-      env: { ...process.env, DISPLAY: display.display, XDG_DATA_HOME: home.path },
+      env: { ...process.env, DISPLAY: host.display.display, XDG_DATA_HOME: home.path },
       timeout: 20_000,
     });
     return JSON.parse(stdout);

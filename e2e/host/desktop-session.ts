@@ -115,6 +115,42 @@ export async function openHostSession(
   return driver;
 }
 
+export interface DrivenHost {
+  readonly display: VirtualDisplay;
+  readonly driverServer: DriverServer;
+  readonly driver: WebDriver;
+  /** Ends the session, the driver and the display. */
+  stop(): Promise<void>;
+}
+
+/**
+ * A virtual display, WebKitWebDriver and a session on mossgate-automation
+ * whose start page has loaded; `env` adds to the programs' environment.
+ */
+export async function launchDrivenHost(env: NodeJS.ProcessEnv = {}): Promise<DrivenHost> {
+  const stops: (() => Promise<void>)[] = [];
+  const stop = async () => {
+    for (const step of stops.splice(0).reverse()) await step();
+  };
+  try {
+    const display = await startVirtualDisplay();
+    stops.push(() => display.stop());
+    const driverServer = await startDriver({ ...process.env, ...env, DISPLAY: display.display });
+    stops.push(() => driverServer.stop());
+    const driver = await openHostSession(driverServer.url);
+    stops.push(() => driver.quit().catch(() => undefined));
+    await driver.manage().setTimeouts({ script: 10_000 });
+    await driver.wait(
+      async () => (await driver.executeScript('return document.readyState')) === 'complete',
+      10_000,
+    );
+    return { display, driverServer, driver, stop };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
 /** A temporary folder, removed by the returned function. */
 export function temporaryFolder(prefix: string): { path: string; remove(): void } {
   const path = mkdtempSync(join(tmpdir(), prefix));

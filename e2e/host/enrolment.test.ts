@@ -9,22 +9,14 @@ import { startIdentityEmulator } from '../../scripts/lib/identity-emulator';
 import { startVault } from '../../scripts/lib/vault-service';
 import { apiOrigin, buildSettings } from '../../ui/service/index';
 import { vaultUsers } from '../support/vault-user';
-import {
-  openHostSession,
-  startDriver,
-  startVirtualDisplay,
-  temporaryFolder,
-  type DriverServer,
-  type VirtualDisplay,
-} from './desktop-session';
+import { launchDrivenHost, temporaryFolder, type DrivenHost } from './desktop-session';
 
 const portOf = (origin: string) => Number(new URL(origin).port);
 
 describe('adding an authenticator in the desktop host', () => {
   const home = temporaryFolder('mossgate-enrolment-test-');
   const stops: (() => Promise<unknown>)[] = [];
-  let display: VirtualDisplay;
-  let driverServer: DriverServer;
+  let host: DrivenHost;
   let driver: WebDriver;
 
   beforeAll(async () => {
@@ -43,13 +35,8 @@ describe('adding an authenticator in the desktop host', () => {
     });
     const user = await vaultUsers(emulator.origin, vault.origin).verified();
 
-    display = await startVirtualDisplay();
-    driverServer = await startDriver({
-      ...process.env,
-      DISPLAY: display.display,
-      XDG_DATA_HOME: home.path,
-    });
-    driver = await openHostSession(driverServer.url);
+    host = await launchDrivenHost({ XDG_DATA_HOME: home.path });
+    driver = host.driver;
     await field('Email address').then((input) => input.sendKeys(user.email));
     await field('Password').then((input) => input.sendKeys(user.password));
     await driver.findElement(By.css('form button[type="submit"]')).click();
@@ -57,9 +44,7 @@ describe('adding an authenticator in the desktop host', () => {
   });
 
   afterAll(async () => {
-    await driver?.quit().catch(() => undefined);
-    await driverServer?.stop();
-    await display?.stop();
+    await host?.stop();
     for (const stop of stops.reverse()) await stop();
     home.remove();
   });

@@ -12,11 +12,13 @@ import {
   childrenOf,
   clipboardKeeperBinary,
   isRunning,
+  launchDrivenHost,
   openHostSession,
   releaseBinary,
   startDriver,
   startVirtualDisplay,
   temporaryFolder,
+  type DrivenHost,
   type DriverServer,
   type VirtualDisplay,
 } from './desktop-session';
@@ -35,27 +37,18 @@ interface Outcome {
 
 describe('the desktop host under Xvfb', () => {
   const home = temporaryFolder('mossgate-host-test-');
-  let display: VirtualDisplay;
-  let driverServer: DriverServer;
+  let host: DrivenHost;
   let driver: WebDriver;
   let browser: FakeBrowser;
 
   beforeAll(async () => {
     browser = installFakeBrowser(home.path);
-    display = await startVirtualDisplay();
-    driverServer = await startDriver({ ...process.env, ...browser.env, DISPLAY: display.display });
-    driver = await openHostSession(driverServer.url);
-    await driver.manage().setTimeouts({ script: 10_000 });
-    await driver.wait(
-      async () => (await driver.executeScript('return document.readyState')) === 'complete',
-      10_000,
-    );
+    host = await launchDrivenHost(browser.env);
+    driver = host.driver;
   });
 
   afterAll(async () => {
-    await driver?.quit().catch(() => undefined);
-    await driverServer?.stop();
-    await display?.stop();
+    await host?.stop();
     home.remove();
   });
 
@@ -170,7 +163,7 @@ describe('the desktop host under Xvfb', () => {
       type: 'undefined',
     });
     const { stdout } = await run('xclip', ['-o', '-selection', 'clipboard'], {
-      env: { ...process.env, DISPLAY: display.display },
+      env: { ...process.env, DISPLAY: host.display.display },
     });
     expect(stdout).toBe(text);
   });
