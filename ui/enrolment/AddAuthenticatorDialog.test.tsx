@@ -253,6 +253,16 @@ describe('review step', () => {
     expect(field('Service or platform').value).toBe('');
   });
 
+  it('keeps the keyboard in the dialog when a step replaces the other', async () => {
+    const h = shown();
+    fireEvent.click(button('Enter setup key manually'));
+    expect(document.activeElement).toBe(field('Service or platform'));
+    fireEvent.click(button('Scan another QR'));
+    expect(document.activeElement).toBe(button('Use camera'));
+    await importSetup(h, 'otpauth://totp/Acme:ana?issuer=Acme');
+    expect(document.activeElement).toBe(field('Authenticator setup key'));
+  });
+
   it('lists the suggested services and the supported settings', () => {
     shown();
     fireEvent.click(button('Enter setup key manually'));

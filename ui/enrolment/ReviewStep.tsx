@@ -1,7 +1,9 @@
 import { ArrowLeft, ArrowRight, Check } from 'lucide-preact';
+import { useRef } from 'preact/hooks';
 import type { AddDialogModel } from './add-dialog-model';
 import { maxLoginLength, maxNameLength } from './authenticator-draft';
 import type { EnrolmentForm, EnrolmentState } from './enrolment-state';
+import { useFocusWhenLost } from './use-focus-when-lost';
 
 const suggestedServices = [
   'Google',
@@ -21,11 +23,21 @@ interface ReviewStepProps {
 /** The form that shows what a QR held, or takes what is typed, and saves it. */
 export function ReviewStep({ state, model }: ReviewStepProps) {
   const { form, readFromQr, busy, error } = state;
+  const formRef = useRef<HTMLFormElement>(null);
+  // The first thing left to do: a field still empty, else saving.
+  useFocusWhenLost(() => {
+    const inputs = [...(formRef.current?.querySelectorAll('input') ?? [])];
+    return (
+      inputs.find((input) => !input.value) ??
+      formRef.current?.querySelector<HTMLElement>('button[type="submit"]')
+    );
+  });
   const edit = (field: keyof EnrolmentForm) => (event: Event) =>
     model.setField(field, (event.currentTarget as HTMLInputElement | HTMLSelectElement).value);
 
   return (
     <form
+      ref={formRef}
       class="modal-body setup-review"
       onSubmit={(event) => {
         event.preventDefault();

@@ -4,6 +4,7 @@ import { useRef } from 'preact/hooks';
 import type { AddDialogModel } from './add-dialog-model';
 import type { EnrolmentState } from './enrolment-state';
 import { acceptedImageTypes } from './qr-capture';
+import { useFocusWhenLost } from './use-focus-when-lost';
 
 interface ScanStepProps {
   state: EnrolmentState;
@@ -15,6 +16,8 @@ interface ScanStepProps {
 export function ScanStep({ state, model, previewRef }: ScanStepProps) {
   const { camera, busy, error } = state;
   const fileRef = useRef<HTMLInputElement>(null);
+  const cameraRef = useRef<HTMLButtonElement>(null);
+  useFocusWhenLost(() => cameraRef.current);
   const idle = camera === 'idle';
 
   const onFileChosen = (event: Event) => {
@@ -59,6 +62,7 @@ export function ScanStep({ state, model, previewRef }: ScanStepProps) {
       </div>
       <div class="setup-actions">
         <button
+          ref={cameraRef}
           type="button"
           class="button primary"
           disabled={busy || camera === 'requesting'}
