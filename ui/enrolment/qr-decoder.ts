@@ -35,9 +35,9 @@ const attempts: readonly Attempt[] = [
   { name: 'quiet zone inverted', inverted: true, prepare: (plane) => inverted(quietZone(plane)) },
 ];
 
-// Past this much time a failing image stops trying: an import is not kept
-// waiting for long, and the attempt running at that moment still finishes.
-const budgetMs = 600;
+// A failing image stops trying before this much time would pass, judging the
+// next attempt by the longest so far: an import is not kept waiting for long.
+const budgetMs = 700;
 
 // The decoder's own limit; larger images are halved until they fit.
 const largestSide = 4096;
@@ -63,10 +63,13 @@ export function readQr(
   const started = performance.now();
   let plane = lumaOf(pixels, width, height);
   while (Math.max(plane.width, plane.height) > largestSide) plane = halved(plane);
+  let longest = 0;
   for (const attempt of attempts) {
     if (attempt.inverted && !tryBothPolarities) continue;
-    if (performance.now() - started > budgetMs) break;
+    const before = performance.now();
+    if (before - started + longest > budgetMs) break;
     const reading = readSymbol(attempt.prepare(plane));
+    longest = Math.max(longest, performance.now() - before);
     if (!reading) continue;
     const darkOnLight = reading.darkOnLight !== attempt.inverted;
     if (darkOnLight || tryBothPolarities) return { text: reading.text, attempt: attempt.name };
