@@ -38,15 +38,14 @@ export function setupPage(random: Random, style: PageStyle, symbol: SymbolImage)
 }
 
 /** A page that is only the symbol: a tightly cropped screenshot. */
-export function croppedPage(background: string, symbol: SymbolImage, border: number): Page {
-  const size = symbol.size + 2 * border;
+export function croppedPage(background: string, symbol: SymbolImage): Page {
   return {
-    width: size,
-    height: size,
+    width: symbol.size,
+    height: symbol.size,
     background,
     ink: background,
     symbol,
-    at: { x: border, y: border },
+    at: { x: 0, y: 0 },
     decorations: [],
   };
 }

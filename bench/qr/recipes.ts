@@ -115,15 +115,13 @@ function screenshot(recipe: ScreenshotRecipe): Recipe {
       };
       const symbol = await renderSymbol(symbolFile, payload, style);
       const page: Page = recipe.cropMargin
-        ? croppedPage(palette.background, symbol, 0)
+        ? croppedPage(palette.background, symbol)
         : setupPage(random, { width, height, ...palette }, symbol);
       const rescale = random.between(...recipe.rescale);
       const outWidth = Math.round(page.width * rescale);
       const outHeight = Math.round(page.height * rescale);
-      const args = [...pageArgs(page)];
-      if (rescale !== 1) args.push('-filter', 'Triangle', '-resize', `${outWidth}x${outHeight}!`);
       return {
-        args,
+        args: [...pageArgs(page), '-filter', 'Triangle', '-resize', `${outWidth}x${outHeight}!`],
         payload,
         modulePx: modulePx * rescale * appScale(outWidth, outHeight),
         ...(recipe.quality ? { quality: random.integer(...recipe.quality) } : {}),

@@ -16,12 +16,13 @@ interface Drawing {
   quietZone?: number;
   dark?: number;
   light?: number;
+  lightAlpha?: number;
 }
 
 /** The symbol of a text drawn module by module, grey levels for dark and light. */
 function drawSymbol(
   text: string,
-  { moduleSize = 4, quietZone = 4, dark = 0, light = 255 }: Drawing = {},
+  { moduleSize = 4, quietZone = 4, dark = 0, light = 255, lightAlpha = 255 }: Drawing = {},
 ): Picture {
   const { modules } = QRCode.create(text, { errorCorrectionLevel: 'M' });
   const side = (modules.size + 2 * quietZone) * moduleSize;
@@ -31,8 +32,9 @@ function drawSymbol(
       const row = Math.floor(y / moduleSize) - quietZone;
       const column = Math.floor(x / moduleSize) - quietZone;
       const inside = row >= 0 && column >= 0 && row < modules.size && column < modules.size;
-      const level = inside && modules.get(row, column) ? dark : light;
-      pixels.set([level, level, level, 255], (y * side + x) * 4);
+      const isDark = inside && modules.get(row, column);
+      const level = isDark ? dark : light;
+      pixels.set([level, level, level, isDark ? 255 : lightAlpha], (y * side + x) * 4);
     }
   }
   return { pixels, width: side, height: side };
@@ -72,6 +74,12 @@ describe('decodeQr finds', () => {
       'white on black, when both polarities count',
       drawSymbol(setup, { dark: 255, light: 0 }),
       true,
+      setup,
+    ],
+    [
+      'black on a transparent ground, as a canvas gives it',
+      drawSymbol(setup, { light: 0, lightAlpha: 0 }),
+      false,
       setup,
     ],
     ['a symbol cropped without its quiet zone', drawSymbol(setup, { quietZone: 0 }), false, setup],

@@ -5,11 +5,17 @@ export interface LumaPlane {
   height: number;
 }
 
-/** Brightness of RGBA pixels, weighted (r + 2g + b) / 4 as the decoder itself weighs them. */
+/**
+ * Brightness of RGBA pixels, weighted (r + 2g + b) / 4 as the decoder itself
+ * weighs them, over a white ground: a symbol saved on a transparent ground
+ * reaches us as dark modules among transparent black pixels.
+ */
 export function lumaOf(rgba: Uint8ClampedArray, width: number, height: number): LumaPlane {
   const data = new Uint8Array(width * height);
   for (let pixel = 0, byte = 0; pixel < data.length; pixel++, byte += 4) {
-    data[pixel] = ((rgba[byte] ?? 0) + 2 * (rgba[byte + 1] ?? 0) + (rgba[byte + 2] ?? 0)) >> 2;
+    const level = ((rgba[byte] ?? 0) + 2 * (rgba[byte + 1] ?? 0) + (rgba[byte + 2] ?? 0)) >> 2;
+    const alpha = rgba[byte + 3] ?? 255;
+    data[pixel] = 255 - Math.round(((255 - level) * alpha) / 255);
   }
   return { data, width, height };
 }
