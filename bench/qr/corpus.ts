@@ -26,7 +26,8 @@ const largestFile = 15 * 1024 * 1024;
 const mostPixels = 40_000_000;
 const perRecipe = 5;
 
-export const corpusFolder = (seed: number) => join('build', 'qr-corpus', String(seed));
+export const corpusFolder = (seed: number) =>
+  join(import.meta.dirname, '..', '..', 'build', 'qr-corpus', String(seed));
 
 function outputArgs(format: Format, built: Built, file: string): string[] {
   const quality = built.quality === undefined ? [] : ['-quality', String(built.quality)];

@@ -5,34 +5,33 @@ import {
   halved,
   inverted,
   lumaOf,
+  mirrored,
   padded,
   stretched,
+  transposed,
   type LumaPlane,
 } from './qr-decoding/luma-plane';
 import { readSymbol } from './qr-decoding/read-symbol';
 
-interface Attempt {
+interface View {
   name: string;
-  /** Looks at the inverted image, so finds light-on-dark symbols as ordinary ones. */
-  inverted: boolean;
   prepare: (plane: LumaPlane) => LumaPlane;
 }
 
-const quietZone = (plane: LumaPlane) =>
+const withQuietZone = (plane: LumaPlane) =>
   padded(plane, Math.ceil(0.1 * Math.max(plane.width, plane.height)));
 
-// Tried in turn until one finds a symbol; a failing image runs them all, within the budget below.
-// The decoder reads either polarity in one pass, yet an explicitly inverted
-// image takes it down other paths and finds symbols the plain pass misses.
-const attempts: readonly Attempt[] = [
-  { name: 'plain', inverted: false, prepare: (plane) => plane },
-  { name: 'inverted', inverted: true, prepare: inverted },
-  { name: 'half', inverted: false, prepare: halved },
-  { name: 'half inverted', inverted: true, prepare: (plane) => inverted(halved(plane)) },
-  { name: 'stretched', inverted: false, prepare: stretched },
-  { name: 'stretched inverted', inverted: true, prepare: (plane) => inverted(stretched(plane)) },
-  { name: 'quiet zone', inverted: false, prepare: quietZone },
-  { name: 'quiet zone inverted', inverted: true, prepare: (plane) => inverted(quietZone(plane)) },
+// The decoder reads both polarities in one pass, yet it can lose a clear
+// symbol to one unlucky fit of its grid. Shown the same image mirrored,
+// transposed or otherwise changed, it starts along other paths and often
+// succeeds, so these views are tried in turn, most rewarding first.
+const views: readonly View[] = [
+  { name: 'plain', prepare: (plane) => plane },
+  { name: 'mirrored', prepare: mirrored },
+  { name: 'transposed', prepare: transposed },
+  { name: 'stretched', prepare: stretched },
+  { name: 'half', prepare: halved },
+  { name: 'quiet zone', prepare: withQuietZone },
 ];
 
 // A failing image stops trying before this much time would pass, judging the
@@ -63,16 +62,23 @@ export function readQr(
   const started = performance.now();
   let plane = lumaOf(pixels, width, height);
   while (Math.max(plane.width, plane.height) > largestSide) plane = halved(plane);
+  // Every view of the image as it is, then every view of the inverted image:
+  // light-on-dark symbols are sometimes found only once inverted.
+  const phases = tryBothPolarities ? [false, true] : [false];
   let longest = 0;
-  for (const attempt of attempts) {
-    if (attempt.inverted && !tryBothPolarities) continue;
-    const before = performance.now();
-    if (before - started + longest > budgetMs) break;
-    const reading = readSymbol(attempt.prepare(plane));
-    longest = Math.max(longest, performance.now() - before);
-    if (!reading) continue;
-    const darkOnLight = reading.darkOnLight !== attempt.inverted;
-    if (darkOnLight || tryBothPolarities) return { text: reading.text, attempt: attempt.name };
+  for (const invert of phases) {
+    const source = invert ? inverted(plane) : plane;
+    for (const view of views) {
+      const before = performance.now();
+      if (before - started + longest > budgetMs) return null;
+      const reading = readSymbol(view.prepare(source));
+      longest = Math.max(longest, performance.now() - before);
+      if (!reading) continue;
+      const darkOnLight = reading.darkOnLight !== invert;
+      if (darkOnLight || tryBothPolarities) {
+        return { text: reading.text, attempt: invert ? `${view.name} inverted` : view.name };
+      }
+    }
   }
   return null;
 }

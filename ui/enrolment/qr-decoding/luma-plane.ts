@@ -62,6 +62,27 @@ export function stretched(plane: LumaPlane): LumaPlane {
   );
 }
 
+/** Left and right swapped. A mirrored symbol still reads, and the decoder meets it along other paths. */
+export function mirrored(plane: LumaPlane): LumaPlane {
+  const { width, height } = plane;
+  const data = new Uint8Array(plane.data.length);
+  for (let y = 0; y < height; y++) {
+    const row = y * width;
+    for (let x = 0; x < width; x++) data[row + width - 1 - x] = plane.data[row + x] ?? 0;
+  }
+  return { data, width, height };
+}
+
+/** Rows as columns: the symbol turned a quarter and mirrored, met along yet other paths. */
+export function transposed(plane: LumaPlane): LumaPlane {
+  const { width, height } = plane;
+  const data = new Uint8Array(plane.data.length);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) data[x * height + y] = plane.data[y * width + x] ?? 0;
+  }
+  return { data, width: height, height: width };
+}
+
 /** Half the size, each pixel the mean of a 2 × 2 block: averages away noise and screen moiré. */
 export function halved(plane: LumaPlane): LumaPlane {
   const width = plane.width >> 1;
