@@ -2,7 +2,8 @@ import { existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } 
 import { join } from 'node:path';
 import { convert, imageSize } from './magick';
 import { seededRandom } from './random';
-import { recipes, type Built, type Format } from './recipes';
+import type { Built, Format } from './recipe';
+import { recipes } from './recipes';
 
 export interface CorpusCase {
   file: string;
