@@ -7,6 +7,7 @@
 // last, what a decode that finds nothing costs, at import and at camera size.
 import { join } from 'node:path';
 import jsQR from 'jsqr';
+import { cameraFrameBudgetMs } from '../../ui/enrolment/qr-capture';
 import { decodeQr, readQr } from '../../ui/enrolment/qr-decoder';
 import { loadCorpus } from './corpus';
 import { appPixels, sceneWithoutSymbol } from './magick';
@@ -88,7 +89,7 @@ console.log(
 );
 
 // A failing decode runs every attempt until the budget ends: the worst case of
-// an import, and what each camera frame without a symbol costs.
+// an import, and of a full look at a frame of camera size.
 for (const size of [
   { width: 2200, height: 1650 },
   { width: 1280, height: 720 },
@@ -105,3 +106,16 @@ for (const size of [
     `no symbol, ${size.width}×${size.height}: decodeQr ${report(mine)}, jsQR ${report(theirs)}`,
   );
 }
+
+// What the camera loop actually spends on a frame without a symbol: it gives
+// each frame a short budget, as the next one comes 250 ms later.
+const frame = { width: 1280, height: 720 };
+const framePixels = sceneWithoutSymbol(frame);
+const frameTimes = Array.from({ length: 5 }, () => {
+  const started = performance.now();
+  decodeQr(framePixels, frame.width, frame.height, true, cameraFrameBudgetMs);
+  return performance.now() - started;
+});
+console.log(
+  `camera frame without a symbol (budget ${cameraFrameBudgetMs} ms), 1280×720: decodeQr median ${median(frameTimes).toFixed(0)} ms, max ${Math.max(...frameTimes).toFixed(0)} ms`,
+);

@@ -4,6 +4,7 @@ export type DecodeQr = (
   width: number,
   height: number,
   tryBothPolarities: boolean,
+  budgetMs?: number,
 ) => string | null | Promise<string | null>;
 
 /** A picture decoded from a file, ready to be drawn. */

@@ -58,6 +58,8 @@ describe('camera run', () => {
     expect(h.state().camera).toBe('active');
     expect(h.reads).toEqual([{ width: 1280, height: 720 }]);
     expect(h.decodes).toHaveLength(1);
+    // A frame gets a short look; the next one follows soon.
+    expect(h.decodes[0]?.budgetMs).toBeLessThan(100);
   });
 
   it('chains its ticks 250 ms apart and never decodes twice at once', async () => {
@@ -262,7 +264,8 @@ describe('image import', () => {
     const h = harness();
     await imported(h, chosenFile('image/jpeg'), [width, height]);
     expect(h.reads).toEqual([size]);
-    expect(h.decodes).toEqual([expect.objectContaining(size)]);
+    // An image is looked at once, with the decoder's full budget.
+    expect(h.decodes).toEqual([expect.objectContaining({ ...size, budgetMs: undefined })]);
   });
 
   it.each([

@@ -16,6 +16,10 @@ const maxImagePixels = 40_000_000;
 const importLongSide = 2200;
 const cameraWidth = 1280;
 const scanIntervalMs = 250;
+// A frame without a symbol gets a short look: the next one comes 250 ms later,
+// and the UI thread that draws the preview and takes the clicks stays free.
+// About one attempt at 1280 × 720, against some 150–300 ms for the full set.
+export const cameraFrameBudgetMs = 40;
 // Soft preferences: a camera that cannot meet them is still used.
 const cameraConstraints: MediaStreamConstraints = {
   video: { facingMode: { ideal: 'environment' }, width: { ideal: cameraWidth } },
@@ -112,7 +116,7 @@ export function createQrCapture(
         const size = scanSize(video.videoWidth, video.videoHeight, cameraWidth);
         const pixels = buffer.read(video, size.width, size.height);
         const decode = await loadDecoder();
-        const text = await decode(pixels, size.width, size.height, true);
+        const text = await decode(pixels, size.width, size.height, true, cameraFrameBudgetMs);
         if (!isCurrent(run)) return;
         if (text !== null) {
           acceptQrPayload(text);

@@ -118,6 +118,11 @@ describe('decodeQr finds nothing', () => {
   });
 });
 
+it('decodeQr makes its first attempt however small the budget', () => {
+  const picture = drawSymbol(setup);
+  expect(decodeQr(picture.pixels, picture.width, picture.height, true, 0)).toBe(setup);
+});
+
 it('decodeQr refuses pixels that do not match the size', () => {
   expect(() => decodeQr(new Uint8ClampedArray(10), 2, 2, true)).toThrow(RangeError);
 });

@@ -36,7 +36,8 @@ const views: readonly View[] = [
 
 // A failing image stops trying before this much time would pass, judging the
 // next attempt by the longest so far: an import is not kept waiting for long.
-const budgetMs = 700;
+// Callers that look again soon anyway, like the camera, give a smaller budget.
+const importBudgetMs = 700;
 
 // The decoder's own limit; larger images are halved until they fit.
 const largestSide = 4096;
@@ -53,6 +54,7 @@ export function readQr(
   width: number,
   height: number,
   tryBothPolarities: boolean,
+  budgetMs = importBudgetMs,
 ): QrReading | null {
   if (pixels.length !== 4 * width * height) {
     throw new RangeError(
@@ -70,7 +72,8 @@ export function readQr(
     const source = invert ? inverted(plane) : plane;
     for (const view of views) {
       const before = performance.now();
-      if (before - started + longest > budgetMs) return null;
+      // The first attempt always runs, however small the budget.
+      if (longest > 0 && before - started + longest > budgetMs) return null;
       const reading = readSymbol(view.prepare(source));
       longest = Math.max(longest, performance.now() - before);
       if (!reading) continue;
@@ -88,13 +91,15 @@ export function readQr(
  * the top left) and returns its text, byte segments read as UTF-8, or null.
  * Without tryBothPolarities only dark modules on a light ground count; with
  * it, light-on-dark symbols count too and the inverted image is tried after
- * the image as it is.
+ * the image as it is. `budgetMs` bounds the time spent on an image without a
+ * symbol; the first attempt always runs.
  */
 export function decodeQr(
   pixels: Uint8ClampedArray,
   width: number,
   height: number,
   tryBothPolarities: boolean,
+  budgetMs = importBudgetMs,
 ): string | null {
-  return readQr(pixels, width, height, tryBothPolarities)?.text ?? null;
+  return readQr(pixels, width, height, tryBothPolarities, budgetMs)?.text ?? null;
 }

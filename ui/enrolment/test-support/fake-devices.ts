@@ -52,13 +52,18 @@ export function chosenFile(type: string, size = 2048, name = 'qr'): File {
 export function fakeDevices() {
   const cameraRequests: Deferred<MediaStream>[] = [];
   const images: Deferred<DecodedImage>[] = [];
-  const decodes: { width: number; height: number; answer: Deferred<string | null> }[] = [];
+  const decodes: {
+    width: number;
+    height: number;
+    budgetMs: number | undefined;
+    answer: Deferred<string | null>;
+  }[] = [];
   const reads: { width: number; height: number }[] = [];
   const visibility = new EventTarget() as EventTarget & { hidden: boolean };
   visibility.hidden = false;
-  const decodeQr: DecodeQr = (_pixels, width, height) => {
+  const decodeQr: DecodeQr = (_pixels, width, height, _both, budgetMs) => {
     const answer = deferred<string | null>();
-    decodes.push({ width, height, answer });
+    decodes.push({ width, height, budgetMs, answer });
     return answer.promise;
   };
   const devices = {
