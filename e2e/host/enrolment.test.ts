@@ -2,12 +2,14 @@
 // real identity emulator and vault service. The host's bundle has the local
 // profile's addresses compiled in, so both listen there; the test layer runs
 // in a network namespace of its own, where those ports are always free.
-import { rmSync } from 'node:fs';
+import { rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { By, until, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startIdentityEmulator } from '../../scripts/lib/identity-emulator';
 import { startVault } from '../../scripts/lib/vault-service';
 import { apiOrigin, buildSettings } from '../../ui/service/index';
+import { qrPng } from '../support/qr-images';
 import { vaultUsers } from '../support/vault-user';
 import { launchDrivenHost, temporaryFolder, type DrivenHost } from './desktop-session';
 
@@ -83,6 +85,20 @@ describe('adding an authenticator in the desktop host', () => {
     const card = await driver.wait(until.elementLocated(By.css('.account-card')), 5000);
     expect(await card.findElement(By.css('h2')).getText()).toBe('GitHub');
     expect(await card.findElement(By.css('.otp')).getText()).toMatch(/^\d{3} \d{3}$/);
+  });
+
+  it('reads a QR image chosen in the file input into the review form', async () => {
+    const file = join(home.path, 'setup.png');
+    writeFileSync(
+      file,
+      await qrPng('otpauth://totp/Figma:ana%40example.com?secret=JBSWY3DPEHPK3PXP&issuer=Figma'),
+    );
+    const dialog = await openAddDialog();
+    await dialog.findElement(By.css('.setup-file')).sendKeys(file);
+    const found = await driver.wait(until.elementLocated(By.css('.setup-found')), 15_000);
+    expect(await found.getText()).toBe('QR read — ready for your review');
+    expect(await (await field('Service or platform')).getAttribute('value')).toBe('Figma');
+    await dialog.findElement(By.css('.modal-close')).click();
   });
 
   it('shows the camera preview or says the camera is unavailable, and never hangs', async () => {
