@@ -11,6 +11,7 @@ import { cameraFrameBudgetMs } from '../../ui/enrolment/qr-capture';
 import { decodeQr, readQr } from '../../ui/enrolment/qr-decoder';
 import { loadCorpus } from './corpus';
 import { appPixels, sceneWithoutSymbol } from './magick';
+import { median } from '../statistics';
 
 const seed = Number(process.argv[2] ?? 1);
 const corpus = await loadCorpus(seed, (line) => console.log(`built ${line}`));
@@ -28,14 +29,6 @@ function timed(decode: () => string | null, expected: string): Outcome & { text:
 
 const verdict = (outcome: { found: boolean; text: string | null }) =>
   outcome.found ? 'found' : outcome.text === null ? 'none' : 'WRONG TEXT';
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2
-    ? (sorted[middle] ?? 0)
-    : ((sorted[middle - 1] ?? 0) + (sorted[middle] ?? 0)) / 2;
-}
 
 const ours: Outcome[] = [];
 const plain: Outcome[] = [];

@@ -1,4 +1,6 @@
 import { execFileSync } from 'node:child_process';
+import { importLongSide } from '../../ui/enrolment/qr-capture';
+import { scanSize } from '../../ui/enrolment/scan-size';
 
 // /usr/local/bin/convert on this kind of machine is a stand-in that handles a
 // few conversions only; the corpus needs ImageMagick itself (Debian imagemagick).
@@ -36,14 +38,13 @@ function rgba(args: readonly string[], size: Size): Uint8ClampedArray {
 
 /**
  * RGBA pixels of the first frame at the size the app decodes it: the longer
- * side scaled to at most 2200, halves rounded up. A triangle filter stands in
+ * side scaled as an import scales it, halves rounded up. A triangle filter stands in
  * for the web view's bilinear drawImage.
  */
 export function appPixels(file: string): { pixels: Uint8ClampedArray } & Size {
   const size = imageSize(file);
-  const scale = Math.min(1, 2200 / Math.max(size.width, size.height));
-  const width = Math.max(1, Math.floor(size.width * scale + 0.5));
-  const height = Math.max(1, Math.floor(size.height * scale + 0.5));
+  const longSide = Math.max(size.width, size.height);
+  const { width, height } = scanSize(size.width, size.height, importLongSide, longSide);
   const pixels = rgba(
     [`${file}[0]`, '-alpha', 'set', '-filter', 'Triangle', '-resize', `${width}x${height}!`],
     { width, height },

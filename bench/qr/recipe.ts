@@ -1,4 +1,5 @@
 // What every kind of corpus image shares: its output, its colours, its symbol settings.
+import { importLongSide } from '../../ui/enrolment/qr-capture';
 import type { Random } from './random';
 
 export type Format = 'png' | 'jpeg' | 'webp' | 'gif' | 'bmp';
@@ -67,6 +68,6 @@ export function colours(random: Random, theme: Theme, surface: 'screen' | 'paper
 
 /** The factor by which the app scales an image of this size before decoding. */
 export const appScale = (width: number, height: number) =>
-  Math.min(1, 2200 / Math.max(width, height));
+  Math.min(1, importLongSide / Math.max(width, height));
 export const errorCorrection = (random: Random) =>
   random.pick(['L', 'M', 'M', 'M', 'Q', 'H'] as const);

@@ -34,7 +34,7 @@ export function screenshot(recipe: ScreenshotRecipe): Recipe {
       ] as const);
       // Below about 2.5 pixels a module, once the app has scaled the image
       // down, a screenshot no longer shows the symbol sharply.
-      const smallest = 2.5 / Math.min(recipe.rescale[0], 2200 / width);
+      const smallest = 2.5 / Math.min(recipe.rescale[0], appScale(width, width));
       const modulePx = random.integer(
         Math.max(recipe.modulePx[0], Math.ceil(smallest)),
         recipe.modulePx[1],

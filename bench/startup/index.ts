@@ -7,6 +7,7 @@ import { serveBundle } from './bundle-server';
 import { measureChromium } from './chromium';
 import { measureHost } from './host';
 import type { StartupSample } from './sample';
+import { median } from '../statistics';
 
 const rounds = Number(process.argv[2] ?? 3);
 const idleMs = 3000;
@@ -19,14 +20,6 @@ async function twice(measure: () => Promise<StartupSample>): Promise<StartupSamp
     console.error(`retrying a start that failed: ${String(error)}`);
     return measure();
   }
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2
-    ? (sorted[middle] ?? 0)
-    : ((sorted[middle - 1] ?? 0) + (sorted[middle] ?? 0)) / 2;
 }
 
 const display = await startVirtualDisplay();

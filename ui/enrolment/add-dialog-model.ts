@@ -6,6 +6,7 @@ import {
   type EnrolmentUpdate,
   emptyForm,
 } from './enrolment-state';
+import { messageOf } from './error-message';
 import { validateManualEntry } from './manual-entry';
 import { createQrCapture } from './qr-capture';
 
@@ -32,13 +33,7 @@ export function createAddDialog(deps: AddDialogDependencies) {
     try {
       await deps.onSave(validateManualEntry(get().form));
     } catch (error) {
-      const message = (error as { message?: unknown } | null)?.message;
-      if (open) {
-        update({
-          error:
-            typeof message === 'string' && message ? message : 'Unable to complete this request.',
-        });
-      }
+      if (open) update({ error: messageOf(error, 'Unable to complete this request.') });
     } finally {
       if (open) update({ busy: false });
     }

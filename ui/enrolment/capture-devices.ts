@@ -23,6 +23,7 @@ export interface PixelBuffer {
 export interface CaptureDevices {
   /** Absent where the web view offers no camera at all. */
   readonly getUserMedia: ((constraints: MediaStreamConstraints) => Promise<MediaStream>) | null;
+  /** Loads the decoder on the first call; later calls reuse it. */
   loadDecoder(): Promise<DecodeQr>;
   createObjectURL(file: Blob): string;
   revokeObjectURL(url: string): void;

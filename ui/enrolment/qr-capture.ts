@@ -1,6 +1,7 @@
 import { captureMessages } from './capture-messages';
-import type { CaptureDevices, DecodeQr, PixelBuffer } from './capture-devices';
+import type { CaptureDevices, PixelBuffer } from './capture-devices';
 import { type EnrolmentUpdate, formFromDraft } from './enrolment-state';
+import { messageOf } from './error-message';
 import { parseOtpauthUri } from './otpauth';
 import { scanSize } from './scan-size';
 
@@ -13,7 +14,8 @@ export const acceptedImageTypes = [
 ] as const;
 const maxImageBytes = 15 * 1024 * 1024;
 const maxImagePixels = 40_000_000;
-const importLongSide = 2200;
+/** Imported images are decoded with their longer side scaled down to this. */
+export const importLongSide = 2200;
 const cameraWidth = 1280;
 const scanIntervalMs = 250;
 // A frame without a symbol gets a short look: the next one comes 250 ms later,
@@ -27,11 +29,6 @@ const cameraConstraints: MediaStreamConstraints = {
 };
 // HTMLMediaElement.HAVE_CURRENT_DATA: a frame exists for the current position.
 const haveCurrentData = 2;
-
-function messageOf(error: unknown, fallback: string): string {
-  const message = (error as { message?: unknown } | null)?.message;
-  return typeof message === 'string' && message ? message : fallback;
-}
 
 function stopTracks(stream: MediaStream) {
   for (const track of stream.getTracks()) track.stop();
@@ -54,14 +51,8 @@ export function createQrCapture(
   let open = true;
   let stream: MediaStream | null = null;
   let pendingTick: unknown;
-  let decoder: DecodeQr | null = null;
 
   const isCurrent = (run: number) => open && run === generation;
-
-  async function loadDecoder(): Promise<DecodeQr> {
-    decoder ??= await devices.loadDecoder();
-    return decoder;
-  }
 
   /** Ends the current run, if any, and makes every pending step stale. */
   function stopCamera(updateState = true) {
@@ -87,7 +78,7 @@ export function createQrCapture(
         return;
       }
       stream = arrived;
-      await loadDecoder();
+      await devices.loadDecoder();
       if (!isCurrent(run)) return;
       const video = preview();
       if (!video) throw new Error(captureMessages.cameraUnavailable);
@@ -115,7 +106,7 @@ export function createQrCapture(
       if (video && video.readyState >= haveCurrentData && video.videoWidth > 0) {
         const size = scanSize(video.videoWidth, video.videoHeight, cameraWidth);
         const pixels = buffer.read(video, size.width, size.height);
-        const decode = await loadDecoder();
+        const decode = await devices.loadDecoder();
         const text = await decode(pixels, size.width, size.height, true, cameraFrameBudgetMs);
         if (!isCurrent(run)) return;
         if (text !== null) {
@@ -156,7 +147,7 @@ export function createQrCapture(
       const longSide = Math.max(image.width, image.height);
       const size = scanSize(image.width, image.height, importLongSide, longSide);
       const pixels = devices.createPixelBuffer().read(image.source, size.width, size.height);
-      const decode = await loadDecoder();
+      const decode = await devices.loadDecoder();
       const text = await decode(pixels, size.width, size.height, true);
       if (!isCurrent(run)) return;
       if (text === null) throw new Error(captureMessages.noQr);
