@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { AccountsOverview } from './accounts/AccountsOverview';
 import type { DashboardController } from './controller/dashboard-controller';
+import { CredentialsSection } from './credentials/CredentialsSection';
 import { dialogAccount, pendingRequestCount } from './controller/dashboard-state';
 import { useStore } from './controller/store';
 import { ControllerContext } from './controller-context';
@@ -66,6 +67,20 @@ export function DashboardScreen({ controller }: { controller: DashboardControlle
                   loading={state.loading}
                   onRetry={() => void controller.refresh()}
                 />
+                {state.section === 'Manage credentials' && (
+                  <CredentialsSection
+                    accounts={state.accounts}
+                    accountId={state.credentialsAccountId}
+                    onSelect={controller.selectCredentialsAccount}
+                    loading={state.loading}
+                    error={state.accountsError}
+                    api={controller.api}
+                    refresh={controller.refresh}
+                    notify={controller.notify}
+                    openSharing={(id) => controller.openDialog({ type: 'share', id })}
+                    goToAccounts={() => controller.selectSection('Accounts')}
+                  />
+                )}
                 {state.section === 'Accounts' && (
                   <AccountsOverview
                     accounts={state.accounts}

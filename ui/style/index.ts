@@ -2,6 +2,8 @@ import './fonts';
 import './base.css';
 import './site.css';
 import './dashboard.css';
+import './sharing.css';
+import './credentials.css';
 import './enrolment.css';
 
 export { BrandLockup } from './BrandLockup';

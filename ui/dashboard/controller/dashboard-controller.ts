@@ -13,6 +13,7 @@ import {
   type SectionName,
   initialDashboardState,
 } from './dashboard-state';
+import { failureMessage } from './failure-message';
 import { type Store, createStore } from './store';
 
 export type VaultCall = (
@@ -60,11 +61,6 @@ export const notices = {
   removed: 'Account removed',
   added: 'Authenticator added to your vault',
 } as const;
-
-function messageOf(reason: unknown, fallback: string): string {
-  const message = (reason as { message?: unknown } | null)?.message;
-  return typeof message === 'string' && message ? message : fallback;
-}
 
 export type DashboardController = ReturnType<typeof createDashboardController>;
 
@@ -142,7 +138,7 @@ export function createDashboardController(deps: DashboardDependencies) {
         if (outcome.status === 'fulfilled') {
           update({ accounts: outcome.value, accountsError: '', loading: false });
         } else {
-          const accountsError = messageOf(outcome.reason, 'Unable to load accounts.');
+          const accountsError = failureMessage(outcome.reason, 'Unable to load accounts.');
           update({ accountsError, loading: false });
         }
       },
@@ -151,7 +147,7 @@ export function createDashboardController(deps: DashboardDependencies) {
         if (outcome.status === 'fulfilled') {
           update({ events: outcome.value, eventsError: '' });
         } else {
-          update({ eventsError: messageOf(outcome.reason, 'Unable to load activity.') });
+          update({ eventsError: failureMessage(outcome.reason, 'Unable to load activity.') });
         }
       },
     });
@@ -193,7 +189,7 @@ export function createDashboardController(deps: DashboardDependencies) {
     try {
       await api(`/accounts/${encodeURIComponent(id)}`, { method: 'DELETE' });
     } catch (error) {
-      update({ dialogError: messageOf(error, 'Unable to complete this request.') });
+      update({ dialogError: failureMessage(error) });
       return;
     }
     await refresh();
@@ -281,11 +277,15 @@ export function createDashboardController(deps: DashboardDependencies) {
     closeDialog,
     signOut,
     switchAccount,
+    copyText: deps.copyText,
     openCredentialsPage(id: string) {
       update({ dialog: null, credentialsAccountId: id, section: 'Manage credentials' });
     },
     selectSection(section: SectionName) {
       update({ credentialsAccountId: null, section });
+    },
+    selectCredentialsAccount(credentialsAccountId: string | null) {
+      update({ credentialsAccountId });
     },
     setTab(tab: DashboardState['tab']) {
       update({ tab });

@@ -71,3 +71,8 @@ export function pendingRequestCount(accounts: readonly VaultAccount[]): number {
     .filter((account) => !account.shared)
     .reduce((sum, account) => sum + (account.credentialRequests?.length ?? 0), 0);
 }
+
+/** Everyone the user's accounts are shared with, each once, in the order they first appear. */
+export function sharedPeople(accounts: readonly VaultAccount[]): string[] {
+  return [...new Set(accounts.flatMap((account) => account.members))];
+}
