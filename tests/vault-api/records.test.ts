@@ -146,6 +146,24 @@ describe('sharing and credential requests', () => {
     expect((await viewOf(other, id)).canViewCredentials).toBe(true);
   });
 
+  it("changes a member's level with a second grant, both ways", async () => {
+    const id = await ownAccount();
+    await as(owner, 'POST', `/accounts/${id}/credentials`, { username: 'u', password: 'p' });
+    await as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'tokens' });
+    for (const [access, credentialMembers] of [
+      ['both', [member.email]],
+      ['tokens', []],
+    ] as const) {
+      const changed = await as(owner, 'POST', `/accounts/${id}/grants`, {
+        email: member.email,
+        access,
+      });
+      expect(changed.status).toBe(200);
+      expect(await viewOf(owner, id)).toMatchObject({ members: [member.email], credentialMembers });
+      expect((await viewOf(member, id)).canViewCredentials).toBe(access === 'both');
+    }
+  });
+
   it('carries a request to the owner, and an approval lets the member read the login details', async () => {
     const id = await ownAccount();
     await as(owner, 'POST', `/accounts/${id}/credentials`, {
@@ -242,6 +260,16 @@ describe('sharing and credential requests', () => {
         as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'both' }),
       'no-credentials',
       'Save credentials before sharing them.',
+    ],
+    [
+      'the same grant twice',
+      async (id: string) => {
+        const grant = { email: member.email, access: 'tokens' };
+        await as(owner, 'POST', `/accounts/${id}/grants`, grant);
+        return as(owner, 'POST', `/accounts/${id}/grants`, grant);
+      },
+      'already-shared',
+      'This person already has this access.',
     ],
     [
       'a decision without a request',

@@ -14,6 +14,8 @@ import { PageHeading } from './layout/PageHeading';
 import { TopBar } from './layout/TopBar';
 import { useDashboardKeys } from './layout/use-dashboard-keys';
 import { VaultErrorBar } from './layout/VaultErrorBar';
+import { PeoplePanel } from './sharing/PeoplePanel';
+import { SharedAccessSection } from './sharing/SharedAccessSection';
 import { OnScreenContext, useOnScreenWatcher } from './on-screen';
 
 /**
@@ -38,6 +40,7 @@ export function DashboardScreen({ controller }: { controller: DashboardControlle
   const email = state.session?.email ?? '';
   const addAccount = () => controller.openDialog('add');
   const openWorkspace = () => controller.openDialog('workspace');
+  const openSharing = (id: string) => controller.openDialog({ type: 'share', id });
   const account = dialogAccount(state);
   const heading = state.dialog && dialogHeading(state.dialog, account);
 
@@ -77,9 +80,12 @@ export function DashboardScreen({ controller }: { controller: DashboardControlle
                     api={controller.api}
                     refresh={controller.refresh}
                     notify={controller.notify}
-                    openSharing={(id) => controller.openDialog({ type: 'share', id })}
+                    openSharing={openSharing}
                     goToAccounts={() => controller.selectSection('Accounts')}
                   />
+                )}
+                {state.section === 'Shared access' && (
+                  <SharedAccessSection accounts={state.accounts} openSharing={openSharing} />
                 )}
                 {state.section === 'Accounts' && (
                   <AccountsOverview
@@ -91,7 +97,12 @@ export function DashboardScreen({ controller }: { controller: DashboardControlle
                   />
                 )}
               </main>
-              <aside class="dashboard-rail" aria-label="Vault overview" />
+              <aside class="dashboard-rail" aria-label="Vault overview">
+                <PeoplePanel
+                  accounts={state.accounts}
+                  showSharedAccess={() => controller.selectSection('Shared access')}
+                />
+              </aside>
             </div>
           </div>
           {state.dialog && heading && (

@@ -4,6 +4,7 @@ import { ManageDialog } from './accounts/ManageDialog';
 import { RemoveDialog } from './accounts/RemoveDialog';
 import { useController } from './controller-context';
 import type { DialogKind } from './layout/dialog-kinds';
+import { ShareDialog } from './sharing/ShareDialog';
 import { WorkspaceDialog } from './workspace/WorkspaceDialog';
 
 interface DialogBodyProps {
@@ -23,6 +24,8 @@ export function DialogBody({ kind, account, dialogError, email }: DialogBodyProp
       return <ManageDialog account={account} />;
     case 'delete':
       return <RemoveDialog account={account} dialogError={dialogError} />;
+    case 'share':
+      return <ShareDialog account={account} />;
     case 'workspace':
       return <WorkspaceDialog email={email} />;
     default:

@@ -9,8 +9,9 @@
 namespace mossgate::vault {
 namespace {
 
-bool hasGrant(const Account& account, const std::string& email) {
-  return std::ranges::find(account.grants, email, &Grant::email) != account.grants.end();
+const Grant* findGrant(const Account& account, const std::string& email) {
+  const auto grant = std::ranges::find(account.grants, email, &Grant::email);
+  return grant == account.grants.end() ? nullptr : &*grant;
 }
 
 bool hasRequest(const Account& account, const std::string& email) {
@@ -41,9 +42,13 @@ Outcome VaultApi::grantAccess(const Caller& caller, const std::string& id,
     return conflict("no-credentials", "Save credentials before sharing them.");
   }
 
-  const bool existing = hasGrant(account, email.value());
-  if (auto done = transaction->putGrant(id, {email.value(), both ? Access::Both : Access::Tokens});
-      !done) {
+  const Grant* existing = findGrant(account, email.value());
+  const Access level = both ? Access::Both : Access::Tokens;
+  // A level change goes through here too, so only the very same grant is refused.
+  if (existing != nullptr && existing->access == level) {
+    return conflict("already-shared", "This person already has this access.");
+  }
+  if (auto done = transaction->putGrant(id, {email.value(), level}); !done) {
     return storageFailure(done.error());
   }
   // Full access answers any pending request for it.
@@ -52,9 +57,10 @@ Outcome VaultApi::grantAccess(const Caller& caller, const std::string& id,
       return storageFailure(done.error());
     }
   }
-  const std::string level = both ? "tokens and credentials" : "tokens only";
-  const std::string action = existing ? "Changed access for " + email.value() + " to " + level
-                                      : "Shared " + level + " with " + email.value();
+  const std::string shown = both ? "tokens and credentials" : "tokens only";
+  const std::string action = existing != nullptr
+                                 ? "Changed access for " + email.value() + " to " + shown
+                                 : "Shared " + shown + " with " + email.value();
   return commitWithEvent(*transaction, caller, account, action);
 }
 

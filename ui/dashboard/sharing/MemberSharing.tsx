@@ -1,0 +1,44 @@
+import type { VaultAccount, VaultRequest } from '../../service';
+import { requestCredentials } from './sharing-requests';
+import type { RunSharing } from './SharingPanel';
+
+interface MemberSharingProps {
+  readonly account: VaultAccount;
+  readonly api: VaultRequest;
+  readonly busy: boolean;
+  readonly act: RunSharing;
+  readonly openCredentials: () => void;
+}
+
+/** A member's side: the level they hold, and the way to the login details or to ask for them. */
+export function MemberSharing({ account, api, busy, act, openCredentials }: MemberSharingProps) {
+  if (account.canViewCredentials) {
+    return (
+      <>
+        <p class="member-level">
+          <strong>Tokens + credentials</strong>
+        </p>
+        <button type="button" class="button secondary full" onClick={openCredentials}>
+          View credentials
+        </button>
+      </>
+    );
+  }
+  const asked = account.credentialsRequested;
+  return (
+    <>
+      <p class="member-level">
+        <strong>Tokens only</strong>
+      </p>
+      <p>Need the login details? Request credential access from the owner.</p>
+      <button
+        type="button"
+        class="button primary full"
+        disabled={busy || asked}
+        onClick={() => act(() => requestCredentials(api, account))}
+      >
+        {asked ? 'Awaiting owner approval' : 'Request credentials'}
+      </button>
+    </>
+  );
+}
