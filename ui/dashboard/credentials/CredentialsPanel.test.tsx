@@ -187,7 +187,7 @@ describe('copying the password', () => {
     ['an error', new Error('The desktop host is not available.')],
   ])("shows the host's failure given as %s", async (_, failure) => {
     const { deps } = await openWith(account({ id: 'a', hasCredentials: true }));
-    deps.copyText.mockRejectedValueOnce(failure);
+    vi.mocked(deps.copyText).mockRejectedValueOnce(failure);
     await press('Copy password');
     expect(alert()).toBe(typeof failure === 'string' ? failure : failure.message);
     expect(notice()).toBe('');

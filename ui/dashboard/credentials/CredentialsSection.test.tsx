@@ -67,7 +67,8 @@ describe('the list', () => {
     await advance(0);
     expect(screen.getByRole('heading', { name: 'Figma', level: 2 })).toBeTruthy();
 
-    await act(() => fireEvent.click(screen.getByRole('button', { name: 'All credentials' })));
+    fireEvent.click(screen.getByRole('button', { name: 'All credentials' }));
+    await advance(0);
     expect((searchField() as HTMLInputElement).value).toBe('fig');
     expect(cards().map((card) => card.name)).toEqual(['Figma']);
     expect(controller.state.get().search).toBe('');

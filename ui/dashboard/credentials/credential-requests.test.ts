@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { CredentialSet } from '../../service';
+import type { CredentialSet, VaultRequest } from '../../service';
 import {
   fetchCredentials,
   nothingToSave,
@@ -7,8 +7,7 @@ import {
   saveCredentials,
 } from './credential-requests';
 
-const recordingApi = (answer: unknown = {}) =>
-  vi.fn((_path: string, _options?: object) => Promise.resolve(answer));
+const recordingApi = (answer: unknown = {}) => vi.fn<VaultRequest>(() => Promise.resolve(answer));
 const set = (fields: Partial<CredentialSet>): CredentialSet => ({
   username: '',
   password: '',
@@ -52,9 +51,7 @@ describe('paths', () => {
     await fetchCredentials(api, 'a/b c');
     await saveCredentials(api, 'a/b c', set({ username: 'u' }));
     await removeCredentials(api, 'a/b c');
-    expect(
-      api.mock.calls.map(([path, options]) => [path, (options as { method: string }).method]),
-    ).toEqual([
+    expect(api.mock.calls.map(([path, options]) => [path, options?.method])).toEqual([
       ['/accounts/a%2Fb%20c/credentials', 'GET'],
       ['/accounts/a%2Fb%20c/credentials', 'POST'],
       ['/accounts/a%2Fb%20c/credentials', 'DELETE'],
