@@ -1,5 +1,5 @@
-import { Search } from 'lucide-preact';
 import { type AccountTab, accountTabs } from '../controller/dashboard-state';
+import { SearchBox } from '../layout/SearchBox';
 
 interface AccountToolbarProps {
   tab: AccountTab;
@@ -25,17 +25,7 @@ export function AccountToolbar({ tab, search, total, onTab, onSearch }: AccountT
           </button>
         ))}
       </div>
-      <label class="search-box">
-        <Search size={16} aria-hidden="true" />
-        <input
-          type="search"
-          aria-label="Search accounts"
-          placeholder="Search accounts…"
-          value={search}
-          onInput={(event) => onSearch(event.currentTarget.value)}
-        />
-        <kbd>⌘ K</kbd>
-      </label>
+      <SearchBox label="Search accounts" value={search} onSearch={onSearch} hint />
     </div>
   );
 }

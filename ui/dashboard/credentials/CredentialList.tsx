@@ -1,5 +1,6 @@
-import { ArrowUpRight, Lock, Search } from 'lucide-preact';
+import { ArrowUpRight, Lock } from 'lucide-preact';
 import type { VaultAccount } from '../../service';
+import { SearchBox } from '../layout/SearchBox';
 import { credentialStatus, matchesCredentialSearch } from './credential-status';
 
 interface CredentialListProps {
@@ -23,16 +24,12 @@ export function CredentialList(props: CredentialListProps) {
         Choose an account to manage its encrypted login details. Shared credentials are read-only;
         request access from the owner when you need it.
       </p>
-      <label class="search-box credential-search">
-        <Search size={16} aria-hidden="true" />
-        <input
-          type="search"
-          aria-label="Search credentials"
-          placeholder="Search credentials…"
-          value={search}
-          onInput={(event) => props.onSearch(event.currentTarget.value)}
-        />
-      </label>
+      <SearchBox
+        label="Search credentials"
+        class="credential-search"
+        value={search}
+        onSearch={props.onSearch}
+      />
       {loading && accounts.length === 0 && (
         <p class="credential-list-note" role="status">
           Loading accounts…

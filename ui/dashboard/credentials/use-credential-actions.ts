@@ -18,11 +18,6 @@ interface ActionInputs extends PanelOperations {
   readonly hidePassword: () => void;
 }
 
-/** The host rejects a clipboard write with its own bare text; the panel shows that text. */
-function asFailure(reason: unknown): unknown {
-  return typeof reason === 'string' && reason ? new Error(reason) : reason;
-}
-
 /** Save, copy and removal of one panel, one at a time through the panel's action wrapper. */
 export function useCredentialActions(inputs: ActionInputs) {
   const { account, values, update, hidePassword, api, refresh, notify } = inputs;
@@ -41,9 +36,7 @@ export function useCredentialActions(inputs: ActionInputs) {
 
   const copy = () =>
     run(async () => {
-      await copyText(values.password).catch((reason: unknown) => {
-        throw asFailure(reason);
-      });
+      await copyText(values.password);
       notify(credentialNotices.copied);
     });
 
