@@ -70,10 +70,12 @@ export default defineConfig({
           hookTimeout: 90_000,
         },
       },
-      // The built host under Xvfb; scripts/test runs this project as its own layer.
+      // The built host under Xvfb; scripts/test runs this project as its own layer. Its
+      // signed-in files start their servers on the host's compiled-in ports, so one at a time.
       {
         test: {
           name: 'host',
+          fileParallelism: false,
           environment: 'node',
           include: ['e2e/host/**/*.test.ts'],
           testTimeout: 30_000,

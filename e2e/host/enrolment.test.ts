@@ -1,76 +1,28 @@
 // Adding an authenticator in the real host under Xvfb, signed in against a
-// real identity emulator and vault service. The host's bundle has the local
-// profile's addresses compiled in, so both listen there; the test layer runs
-// in a network namespace of its own, where those ports are always free.
-import { rmSync, writeFileSync } from 'node:fs';
+// real identity emulator and vault service.
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, until, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startIdentityEmulator } from '../../scripts/lib/identity-emulator';
-import { startVault } from '../../scripts/lib/vault-service';
-import { apiOrigin, buildSettings } from '../../ui/service/index';
 import { qrPng } from '../support/qr-images';
-import { vaultUsers } from '../support/vault-user';
-import { launchDrivenHost, temporaryFolder, type DrivenHost } from './desktop-session';
-
-const portOf = (origin: string) => Number(new URL(origin).port);
+import { buttonNamed, openSignedInWindow, type SignedInWindow } from './signed-in-window';
 
 describe('adding an authenticator in the desktop host', () => {
-  const home = temporaryFolder('mossgate-enrolment-test-');
-  const stops: (() => Promise<unknown>)[] = [];
-  let host: DrivenHost;
+  let desktop: SignedInWindow;
   let driver: WebDriver;
+  const field = (label: string) => desktop.field(label);
 
   beforeAll(async () => {
-    const emulator = await startIdentityEmulator({
-      port: portOf(buildSettings.FIREBASE_AUTH_EMULATOR_URL ?? ''),
-    });
-    stops.push(() => emulator.stop());
-    const vault = await startVault({
-      emulatorOrigin: emulator.origin,
-      port: portOf(apiOrigin(buildSettings)),
-      args: ['--token-cache-seconds', '0'],
-    });
-    stops.push(async () => {
-      await vault.stop();
-      rmSync(vault.dataDir, { recursive: true, force: true });
-    });
-    const user = await vaultUsers(emulator.origin, vault.origin).verified();
-
-    host = await launchDrivenHost({ XDG_DATA_HOME: home.path });
-    driver = host.driver;
-    await field('Email address').then((input) => input.sendKeys(user.email));
-    await field('Password').then((input) => input.sendKeys(user.password));
-    await driver.findElement(By.css('form button[type="submit"]')).click();
-    await driver.wait(until.elementLocated(By.css('.app-shell')), 20_000);
+    desktop = await openSignedInWindow('mossgate-enrolment-test-');
+    driver = desktop.driver;
   });
 
-  afterAll(async () => {
-    await host?.stop();
-    for (const stop of stops.reverse()) await stop();
-    home.remove();
-  });
-
-  /** The input labelled `label`, by its label element or its own accessible label. */
-  async function field(label: string): Promise<WebElement> {
-    const inputs = await driver.wait(until.elementsLocated(By.css('input, select')), 15_000);
-    for (const input of inputs) {
-      const name = (await driver.executeScript(
-        'const el = arguments[0]; return el.getAttribute("aria-label") ?? el.labels?.[0]?.textContent?.trim() ?? "";',
-        input,
-      )) as string;
-      if (name === label) return input;
-    }
-    throw new Error(`no field labelled "${label}"`);
-  }
+  afterAll(() => desktop?.stop());
 
   async function openAddDialog(): Promise<WebElement> {
     await driver.findElement(By.css('.dock-add')).click();
     return driver.wait(until.elementLocated(By.css('[role="dialog"]')), 5000);
   }
-
-  const buttonNamed = (dialog: WebElement, name: string) =>
-    dialog.findElement(By.xpath(`.//button[normalize-space(.)="${name}"]`));
 
   it('saves a typed key, and the new card appears with a live code', async () => {
     const dialog = await openAddDialog();
@@ -88,7 +40,7 @@ describe('adding an authenticator in the desktop host', () => {
   });
 
   it('reads a QR image chosen in the file input into the review form', async () => {
-    const file = join(home.path, 'setup.png');
+    const file = join(desktop.home.path, 'setup.png');
     writeFileSync(
       file,
       await qrPng('otpauth://totp/Figma:ana%40example.com?secret=JBSWY3DPEHPK3PXP&issuer=Figma'),

@@ -87,6 +87,12 @@ export function vaultUsers(emulatorOrigin: string, vaultOrigin: string) {
       return json(await vault(user, '/events'), 'events');
     },
 
+    /** Any other request, as `user`; answers the JSON the vault service gives. */
+    async send(user: VaultUser, method: string, path: string, body?: unknown): Promise<unknown> {
+      const init = { method, body: body === undefined ? undefined : JSON.stringify(body) };
+      return json(await vault(user, path, init), `${method} ${path}`);
+    },
+
     async remove(user: VaultUser): Promise<void> {
       const response = await fetch(
         `${emulatorOrigin}/identitytoolkit.googleapis.com/v1/projects/demo-mossgate/accounts:delete`,
