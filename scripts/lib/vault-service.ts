@@ -9,7 +9,9 @@ import { fileURLToPath } from 'node:url';
 import { freePort } from './free-port';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
-export const vaultBinary = join(root, 'build/release/mossgate-vault');
+// MOSSGATE_VAULT_BINARY runs the same tests against another build (a sanitizer build, say).
+export const vaultBinary =
+  process.env.MOSSGATE_VAULT_BINARY ?? join(root, 'build/release/mossgate-vault');
 
 export interface VaultProcess {
   readonly origin: string;
