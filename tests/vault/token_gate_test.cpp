@@ -63,60 +63,60 @@ protected:
 
 TEST_F(TokenGateTest, RefusesBeforeAskingTheProvider) {
   auto g = gate(30);
-  EXPECT_TRUE(refused(g.check("")));
-  EXPECT_TRUE(refused(g.check("Bearer")));
-  EXPECT_TRUE(refused(g.check("Bearer not.a-jwt")));
-  EXPECT_TRUE(refused(g.check(bearer("none", "other-project", inAnHour))));
-  EXPECT_TRUE(refused(g.check(bearer("none", "demo-mossgate", clock.now / 1000 - 1))));
-  EXPECT_TRUE(refused(g.check(bearer("HS256", "demo-mossgate", inAnHour))));
+  EXPECT_TRUE(refused(g.check("", "127.0.0.1")));
+  EXPECT_TRUE(refused(g.check("Bearer", "127.0.0.1")));
+  EXPECT_TRUE(refused(g.check("Bearer not.a-jwt", "127.0.0.1")));
+  EXPECT_TRUE(refused(g.check(bearer("none", "other-project", inAnHour), "127.0.0.1")));
+  EXPECT_TRUE(refused(g.check(bearer("none", "demo-mossgate", clock.now / 1000 - 1), "127.0.0.1")));
+  EXPECT_TRUE(refused(g.check(bearer("HS256", "demo-mossgate", inAnHour), "127.0.0.1")));
   EXPECT_EQ(provider.lookups, 0);
 }
 
 TEST_F(TokenGateTest, AcceptsUnsignedTokensOnlyInEmulatorMode) {
   auto production = gate(30, false);
-  EXPECT_TRUE(refused(production.check(bearer("none", "demo-mossgate", inAnHour))));
-  EXPECT_TRUE(production.check(bearer("RS256", "demo-mossgate", inAnHour)));
+  EXPECT_TRUE(refused(production.check(bearer("none", "demo-mossgate", inAnHour), "127.0.0.1")));
+  EXPECT_TRUE(production.check(bearer("RS256", "demo-mossgate", inAnHour), "127.0.0.1"));
   auto emulator = gate(30, true);
-  EXPECT_TRUE(emulator.check(bearer("none", "demo-mossgate", inAnHour)));
+  EXPECT_TRUE(emulator.check(bearer("none", "demo-mossgate", inAnHour), "127.0.0.1"));
 }
 
 TEST_F(TokenGateTest, RefusesAProviderAnswerForAnotherSubject) {
   auto g = gate(30);
-  EXPECT_TRUE(refused(g.check(bearer("none", "demo-mossgate", inAnHour, "uid-2"))));
+  EXPECT_TRUE(refused(g.check(bearer("none", "demo-mossgate", inAnHour, "uid-2"), "127.0.0.1")));
 }
 
 TEST_F(TokenGateTest, ReusesAVerdictForTheCacheTimeOnly) {
   auto g = gate(30);
   const auto token = bearer("none", "demo-mossgate", inAnHour);
-  EXPECT_TRUE(g.check(token));
+  EXPECT_TRUE(g.check(token, "127.0.0.1"));
   clock.now += 29'999;
-  EXPECT_TRUE(g.check(token));
+  EXPECT_TRUE(g.check(token, "127.0.0.1"));
   EXPECT_EQ(provider.lookups, 1);
   clock.now += 1;
   provider.answer = fail(IdentityProblem{IdentityProblem::Kind::TokenRefused, "USER_NOT_FOUND"});
-  EXPECT_TRUE(refused(g.check(token)));
+  EXPECT_TRUE(refused(g.check(token, "127.0.0.1")));
   EXPECT_EQ(provider.lookups, 2);
 }
 
 TEST_F(TokenGateTest, NeverKeepsAVerdictBeyondTheTokensExpiry) {
   auto g = gate(30);
   const auto token = bearer("none", "demo-mossgate", clock.now / 1000 + 10);
-  EXPECT_TRUE(g.check(token));
+  EXPECT_TRUE(g.check(token, "127.0.0.1"));
   clock.now += 10'000;
-  EXPECT_TRUE(refused(g.check(token)));
+  EXPECT_TRUE(refused(g.check(token, "127.0.0.1")));
 }
 
 TEST_F(TokenGateTest, AsksEveryTimeWithTheCacheOffOrAfterForgetting) {
   auto off = gate(0);
   const auto token = bearer("none", "demo-mossgate", inAnHour);
-  EXPECT_TRUE(off.check(token));
-  EXPECT_TRUE(off.check(token));
+  EXPECT_TRUE(off.check(token, "127.0.0.1"));
+  EXPECT_TRUE(off.check(token, "127.0.0.1"));
   EXPECT_EQ(provider.lookups, 2);
 
   auto cached = gate(30);
-  EXPECT_TRUE(cached.check(token));
+  EXPECT_TRUE(cached.check(token, "127.0.0.1"));
   cached.forget(token.substr(7));
-  EXPECT_TRUE(cached.check(token));
+  EXPECT_TRUE(cached.check(token, "127.0.0.1"));
   EXPECT_EQ(provider.lookups, 4);
 }
 
@@ -124,9 +124,9 @@ TEST_F(TokenGateTest, DoesNotCacheAnUnreachableProvider) {
   auto g = gate(30);
   const auto token = bearer("none", "demo-mossgate", inAnHour);
   provider.answer = fail(IdentityProblem{IdentityProblem::Kind::Unavailable, "down"});
-  EXPECT_FALSE(g.check(token));
+  EXPECT_FALSE(g.check(token, "127.0.0.1"));
   provider.answer = IdentityUser{"uid-1", "a@example.com", true};
-  EXPECT_TRUE(g.check(token));
+  EXPECT_TRUE(g.check(token, "127.0.0.1"));
 }
 
 } // namespace

@@ -122,13 +122,19 @@ struct HttpServer::Impl {
 
 void HttpServer::Impl::serve(const Route& route, const httplib::Request& req,
                              httplib::Response& res) {
-  auto user = gate.check(req.get_header_value("Authorization"));
+  auto user = gate.check(req.get_header_value("Authorization"), req.remote_addr);
   if (!user) {
-    if (user.error().kind == IdentityProblem::Kind::Unavailable) {
+    switch (user.error().kind) {
+    case IdentityProblem::Kind::Unavailable:
       std::cerr << "token check failed: " << user.error().detail << '\n';
       writeFailure(res, {503, "identity-unavailable",
                          "The sign-in service is unavailable. Try again later."});
-    } else {
+      break;
+    case IdentityProblem::Kind::TooManyFailures:
+      writeFailure(res, {429, "too-many-attempts",
+                         "Too many failed sign-in checks. Try again in a minute."});
+      break;
+    default:
       writeFailure(res, {401, "unauthenticated", "Sign in again to continue."});
     }
     return;

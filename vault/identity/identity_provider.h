@@ -20,6 +20,7 @@ struct IdentityProblem {
     TokenRefused,        // the provider does not accept the token: 401
     RecentLoginRequired, // deletion needs a fresh sign-in
     Unavailable,         // no answer, or one we cannot read
+    TooManyFailures,     // this client failed too many token checks lately: 429
   };
   Kind kind = Kind::Unavailable;
   std::string detail; // the provider's error name, for the log; never the token

@@ -19,7 +19,8 @@ Result<IdentityUser, IdentityProblem> refused(std::string detail) {
 TokenGate::TokenGate(IdentityProvider& provider, const Clock& clock, TokenGateSettings settings)
     : provider_(provider), clock_(clock), settings_(std::move(settings)) {}
 
-Result<IdentityUser, IdentityProblem> TokenGate::check(std::string_view authorization) {
+Result<IdentityUser, IdentityProblem> TokenGate::check(std::string_view authorization,
+                                                       [[maybe_unused]] std::string_view client) {
   constexpr std::string_view scheme = "Bearer ";
   if (authorization.size() <= scheme.size() || authorization.substr(0, scheme.size()) != scheme) {
     return refused("no bearer token");

@@ -26,8 +26,9 @@ class TokenGate {
 public:
   TokenGate(IdentityProvider& provider, const Clock& clock, TokenGateSettings settings);
 
-  /** The user of an "Authorization" header value ("Bearer <token>"). */
-  Result<IdentityUser, IdentityProblem> check(std::string_view authorization);
+  /** The user of an "Authorization" header value ("Bearer <token>") sent from `client`. */
+  Result<IdentityUser, IdentityProblem> check(std::string_view authorization,
+                                              std::string_view client);
   /** Forgets a token's cached verdict (after its user was deleted). */
   void forget(const std::string& token);
 

@@ -47,6 +47,7 @@ Outcome VaultApi::deleteUser(const Caller& caller) {
     case IdentityProblem::Kind::TokenRefused:
       return fail(Failure{401, "unauthenticated", "Sign in again to continue."});
     case IdentityProblem::Kind::Unavailable:
+    case IdentityProblem::Kind::TooManyFailures:
       break;
     }
     return fail(Failure{503, "identity-unavailable",
