@@ -2,8 +2,10 @@
 
 #include "core/text.h"
 
+#include <algorithm>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace mossgate::vault {
 namespace {
@@ -29,18 +31,40 @@ Result<Answer, IdentityProblem> post(const FirebaseEndpoint& endpoint, const std
   return Answer{response->status, nlohmann::json::parse(response->body, nullptr, false)};
 }
 
-/** The provider's error name ("INVALID_ID_TOKEN", "USER_NOT_FOUND : …"). */
+/**
+ * The provider's error name: the code that opens its message ("INVALID_ID_TOKEN",
+ * "TOO_MANY_ATTEMPTS_TRY_LATER : …"), or, for Google's own errors whose message
+ * is prose ("API key not valid…"), the reason given in their details.
+ */
 std::string errorName(const nlohmann::json& body) {
   if (!body.is_object())
     return {};
   const auto error = body.find("error");
   if (error == body.end() || !error->is_object())
     return {};
+  const auto isCode = [](const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+  };
   const auto message = error->find("message");
-  if (message == error->end() || !message->is_string())
-    return {};
-  const auto text = message->get<std::string>();
-  return text.substr(0, text.find(' '));
+  if (message != error->end() && message->is_string()) {
+    const auto text = message->get<std::string>();
+    if (auto name = text.substr(0, text.find(' ')); isCode(name))
+      return name;
+  }
+  const auto details = error->find("details");
+  if (details != error->end() && details->is_array()) {
+    for (const auto& detail : *details) {
+      const auto reason = detail.is_object() ? detail.find("reason") : detail.end();
+      if (reason != detail.end() && reason->is_string() && isCode(reason->get<std::string>()))
+        return reason->get<std::string>();
+    }
+  }
+  const auto status = error->find("status");
+  if (status != error->end() && status->is_string() && isCode(status->get<std::string>()))
+    return status->get<std::string>();
+  return {};
 }
 
 bool flag(const nlohmann::json& object, const char* name) {
@@ -48,17 +72,24 @@ bool flag(const nlohmann::json& object, const char* name) {
   return found != object.end() && found->is_boolean() && found->get<bool>();
 }
 
+/**
+ * Sorts a failed answer. Only the names that speak about the token or its
+ * user are a refusal; every other failure (quota, a key or configuration
+ * error, an outage, an answer we cannot read) is the provider's problem, and
+ * signing people out for it would turn one broken setting into everybody's.
+ */
 IdentityProblem problemOf(const Answer& answer) {
+  static const std::set<std::string, std::less<>> refusals = {"INVALID_ID_TOKEN", "TOKEN_EXPIRED",
+                                                              "USER_NOT_FOUND", "USER_DISABLED"};
   const std::string name = errorName(answer.body);
-  if (name == "CREDENTIAL_TOO_OLD_LOGIN_AGAIN") {
+  const bool clientError = answer.status >= 400 && answer.status < 500;
+  if (clientError && name == "CREDENTIAL_TOO_OLD_LOGIN_AGAIN")
     return {IdentityProblem::Kind::RecentLoginRequired, name};
-  }
-  // 4xx answers are about the request, which carries nothing but the token:
-  // the provider refuses the token (invalid, expired, user gone or disabled).
-  if (answer.status >= 400 && answer.status < 500)
+  if (clientError && refusals.contains(name))
     return {IdentityProblem::Kind::TokenRefused, name};
   return {IdentityProblem::Kind::Unavailable,
-          "identity provider answered " + std::to_string(answer.status) + " " + name};
+          "identity provider answered " + std::to_string(answer.status) +
+              (name.empty() ? (answer.body.is_discarded() ? " (not JSON)" : "") : " " + name)};
 }
 
 } // namespace
@@ -78,8 +109,11 @@ Result<IdentityUser, IdentityProblem> FirebaseIdentity::lookup(const std::string
 
   const auto& body = answer.value().body;
   const auto users = body.is_object() ? body.find("users") : body.end();
+  // The provider names a refusal when it has one; an answer without a user
+  // is not one we can read, so it proves nothing against the token.
   if (users == body.end() || !users->is_array() || users->empty() || !users->front().is_object()) {
-    return fail(IdentityProblem{IdentityProblem::Kind::TokenRefused, "no user for the token"});
+    return fail(
+        IdentityProblem{IdentityProblem::Kind::Unavailable, "lookup answer without a user"});
   }
   const auto& user = users->front();
   if (flag(user, "disabled")) {
