@@ -1,5 +1,5 @@
-// mossgate-vault: opens the store and the key, then serves the API until
-// SIGINT or SIGTERM.
+// mossgate-vault: opens the store, proves the key against it, finishes any
+// interrupted account deletion, then serves the API until SIGINT or SIGTERM.
 #include "core/clock.h"
 #include "crypto/key_file.h"
 #include "crypto/sealed_box.h"
@@ -7,6 +7,7 @@
 #include "identity/firebase_identity.h"
 #include "identity/token_gate.h"
 #include "options.h"
+#include "service/sealing.h"
 #include "service/vault_api.h"
 #include "store/sqlite/sqlite_store.h"
 
@@ -23,6 +24,47 @@ namespace {
 
 constexpr int exitUsage = 2;
 
+/**
+ * The data folder's key, proved against the database's record of it; the
+ * record is written when the database has none yet (a new folder, or data
+ * from before check values were kept, which the key must then open).
+ */
+Result<SealedBox> openKey(VaultStore& store, const std::filesystem::path& dataDir,
+                          RandomSource& random) {
+  KeyRecord record;
+  {
+    auto transaction = store.begin(VaultStore::Mode::Read);
+    if (!transaction)
+      return fail(transaction.error());
+    auto check = transaction.value()->keyCheck();
+    if (!check)
+      return fail(check.error());
+    auto sample = transaction.value()->anyAccount();
+    if (!sample)
+      return fail(sample.error());
+    record.check = std::move(check).value();
+    record.holdsData = sample.value().has_value();
+    if (const auto& account = sample.value()) {
+      record.opensStoredData = [&random, account = *account](const Bytes& key) {
+        return SealedBox(key, random).open(account.sealedSecret, setupKeyLabel(account.id)).ok();
+      };
+    }
+  }
+  auto key = loadVaultKey(dataDir / "vault.key", record, random);
+  if (!key)
+    return fail(key.error());
+  if (!record.check) {
+    auto transaction = store.begin(VaultStore::Mode::Write);
+    if (!transaction)
+      return fail(transaction.error());
+    if (auto put = transaction.value()->putKeyCheck(keyCheckValue(key.value())); !put)
+      return fail(put.error());
+    if (auto done = transaction.value()->commit(); !done)
+      return fail(done.error());
+  }
+  return SealedBox(std::move(key).value(), random);
+}
+
 int serve(const Options& options) {
   std::error_code created;
   std::filesystem::create_directories(options.dataDir, created);
@@ -34,24 +76,35 @@ int serve(const Options& options) {
   // The folder holds the key and the database: nobody else needs to list it.
   ::chmod(options.dataDir.c_str(), S_IRWXU);
 
-  OsRandom random;
-  auto key = loadOrCreateKey(options.dataDir / "vault.key", random);
-  if (!key) {
-    std::cerr << "mossgate-vault: " << key.error().message << '\n';
-    return EXIT_FAILURE;
-  }
+  // The database comes first: whether a key may be created depends on what it holds.
   auto store = sqlite::SqliteStore::open(options.dataDir / "vault.db");
   if (!store) {
     std::cerr << "mossgate-vault: " << store.error().message << '\n';
     return EXIT_FAILURE;
   }
+  OsRandom random;
+  auto box = openKey(*store.value(), options.dataDir, random);
+  if (!box) {
+    std::cerr << "mossgate-vault: " << box.error().message << '\n';
+    return EXIT_FAILURE;
+  }
 
   const SystemClock clock;
-  const SealedBox box(std::move(key).value(), random);
   FirebaseIdentity identity(firebaseEndpoint(options.emulatorOrigin, options.apiKey));
   TokenGate gate(identity, clock,
                  {options.projectId, !options.emulatorOrigin.empty(), options.tokenCacheSeconds});
-  VaultApi api(*store.value(), box, clock, random, identity);
+  VaultApi api(*store.value(), box.value(), clock, random, identity);
+  // Before serving, so that no request ever sees data whose purge was cut short.
+  auto finished = api.finishDeletions();
+  if (!finished) {
+    std::cerr << "mossgate-vault: cannot finish the account deletions a stop interrupted: "
+              << finished.error().message << '\n';
+    return EXIT_FAILURE;
+  }
+  if (finished.value() > 0) {
+    std::cerr << "mossgate-vault: finished " << finished.value()
+              << " account deletion(s) that a stop interrupted\n";
+  }
   HttpServer server(api, gate, {options.host, options.port, options.allowedOrigins});
   if (auto bound = server.bind(); !bound) {
     std::cerr << "mossgate-vault: " << bound.error().message << '\n';

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace mossgate::vault {
 namespace {
@@ -34,6 +35,7 @@ protected:
     return std::move(transaction).value();
   }
 
+public:
   static Account account(const std::string& id, const std::string& ownerUid, std::int64_t created) {
     Account a;
     a.id = id;
@@ -47,6 +49,7 @@ protected:
     return a;
   }
 
+protected:
   std::filesystem::path dir;
   std::unique_ptr<sqlite::SqliteStore> store;
 };
@@ -147,21 +150,89 @@ TEST_F(SqliteStoreTest, ShowsEventsToTheOwnerAndTheActorNewestFirstWithinTheLimi
   EXPECT_EQ(members.value()[0].id, "e3");
 }
 
-TEST_F(SqliteStoreTest, DeletingAUserRemovesTheirAccountsAccessAndEvents) {
+/** A leaver and a friend who share accounts both ways, and act on each other's. */
+void seedLeaverAndFriend(VaultTransaction& tx) {
+  ASSERT_TRUE(tx.insertAccount(SqliteStoreTest::account("mine", "leaver", 1)));
+  ASSERT_TRUE(tx.insertAccount(SqliteStoreTest::account("theirs", "friend", 2)));
+  ASSERT_TRUE(tx.putGrant("mine", {"friend@example.com", Access::Tokens}));
+  ASSERT_TRUE(tx.putGrant("theirs", {"leaver@example.com", Access::Tokens}));
+  ASSERT_TRUE(tx.putGrant("theirs", {"other@example.com", Access::Tokens}));
+  ASSERT_TRUE(tx.addCredentialRequest("theirs", "leaver@example.com", 1));
+  ASSERT_TRUE(tx.appendEvent(
+      {"by-leaver-on-theirs", "friend", "leaver", "leaver@example.com", "theirs", "Copied", 1}));
+  ASSERT_TRUE(tx.appendEvent(
+      {"by-friend-on-mine", "leaver", "friend", "friend@example.com", "mine", "Copied", 2}));
+  ASSERT_TRUE(tx.appendEvent(
+      {"by-leaver-on-mine", "leaver", "leaver", "leaver@example.com", "mine", "Added", 3}));
+}
+
+std::vector<std::string> eventIds(VaultTransaction& tx, const std::string& uid) {
+  const auto events = tx.eventsVisibleTo(uid, 60);
+  std::vector<std::string> ids;
+  for (const Event& event : events.value())
+    ids.push_back(event.id);
+  return ids;
+}
+
+std::vector<std::string> accountIds(VaultTransaction& tx, const std::string& uid) {
+  const auto accounts = tx.accountsVisibleTo(uid, uid + "@example.com");
+  std::vector<std::string> ids;
+  for (const Account& account : accounts.value())
+    ids.push_back(account.id);
+  return ids;
+}
+
+TEST_F(SqliteStoreTest, DeletingAUserKeepsTheEventsAboutOtherOwnersAccounts) {
+  const Leaver leaver{"leaver", "leaver@example.com"};
   auto tx = begin();
-  ASSERT_TRUE(tx->insertAccount(account("mine", "leaver", 1)));
-  ASSERT_TRUE(tx->insertAccount(account("theirs", "friend", 2)));
-  ASSERT_TRUE(tx->putGrant("theirs", {"leaver@example.com", Access::Tokens}));
-  ASSERT_TRUE(tx->addCredentialRequest("theirs", "leaver@example.com", 1));
-  ASSERT_TRUE(tx->appendEvent(
-      {"e", "friend", "leaver", "leaver@example.com", "theirs", "Copied a code", 1}));
-  ASSERT_TRUE(tx->deleteUser("leaver", "leaver@example.com"));
+  seedLeaverAndFriend(*tx);
+  ASSERT_TRUE(tx->markLeaving(leaver, 5));
+  ASSERT_TRUE(tx->deleteUser(leaver));
   EXPECT_FALSE(tx->findAccount("mine").value().has_value());
   const auto theirs = tx->findAccount("theirs").value();
   ASSERT_TRUE(theirs);
-  EXPECT_TRUE(theirs->grants.empty());
+  ASSERT_EQ(theirs->grants.size(), 1U);
+  EXPECT_EQ(theirs->grants[0].email, "other@example.com");
   EXPECT_TRUE(theirs->credentialRequests.empty());
-  EXPECT_TRUE(tx->eventsVisibleTo("friend", 60).value().empty());
+  // What the leaver did on the friend's account is the friend's history.
+  EXPECT_EQ(eventIds(*tx, "friend"), std::vector<std::string>{"by-leaver-on-theirs"});
+  EXPECT_TRUE(tx->leavers().value().empty());
+}
+
+TEST_F(SqliteStoreTest, AMarkedUserLooksPurgedUntilRestoredAndTheMarkSurvivesReopening) {
+  const Leaver leaver{"leaver", "leaver@example.com"};
+  {
+    auto tx = begin();
+    seedLeaverAndFriend(*tx);
+    ASSERT_TRUE(tx->markLeaving(leaver, 5));
+    ASSERT_TRUE(tx->commit());
+  }
+  store.reset();
+  store = open();
+
+  auto tx = begin();
+  const auto pending = tx->leavers();
+  ASSERT_TRUE(pending);
+  ASSERT_EQ(pending.value().size(), 1U);
+  EXPECT_EQ(pending.value()[0].email, "leaver@example.com");
+
+  EXPECT_TRUE(accountIds(*tx, "leaver").empty());
+  EXPECT_TRUE(eventIds(*tx, "leaver").empty());
+  EXPECT_FALSE(tx->findAccount("mine").value().has_value());
+  EXPECT_EQ(accountIds(*tx, "friend"), std::vector<std::string>{"theirs"});
+  const auto theirs = tx->findAccount("theirs").value();
+  ASSERT_TRUE(theirs);
+  ASSERT_EQ(theirs->grants.size(), 1U);
+  EXPECT_EQ(theirs->grants[0].email, "other@example.com");
+  EXPECT_TRUE(theirs->credentialRequests.empty());
+  EXPECT_EQ(eventIds(*tx, "friend"), std::vector<std::string>{"by-leaver-on-theirs"});
+
+  ASSERT_TRUE(tx->restoreLeaving("leaver").value());
+  EXPECT_FALSE(tx->restoreLeaving("leaver").value());
+  EXPECT_EQ(accountIds(*tx, "leaver"), (std::vector<std::string>{"mine", "theirs"}));
+  EXPECT_EQ(tx->findAccount("theirs").value()->grants.size(), 2U);
+  EXPECT_EQ(eventIds(*tx, "friend").size(), 2U);
+  EXPECT_TRUE(tx->leavers().value().empty());
 }
 
 TEST_F(SqliteStoreTest, KeepsCommittedDataAndTheSchemaVersionAcrossReopening) {
@@ -179,7 +250,7 @@ TEST_F(SqliteStoreTest, KeepsCommittedDataAndTheSchemaVersionAcrossReopening) {
   sqlite3_stmt* query = nullptr;
   sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr);
   ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(query, 0), 1);
+  EXPECT_EQ(sqlite3_column_int(query, 0), 2);
   sqlite3_finalize(query);
   sqlite3_close(db);
 }
@@ -193,6 +264,84 @@ TEST_F(SqliteStoreTest, RefusesADatabaseFromANewerSchema) {
   const auto reopened = sqlite::SqliteStore::open(dir / "vault.db");
   ASSERT_FALSE(reopened);
   EXPECT_NE(reopened.error().message.find("newer"), std::string::npos);
+}
+
+TEST_F(SqliteStoreTest, ADatabaseFromBeforeCheckValuesKeepsItsDataAndRecordsOneLater) {
+  {
+    auto tx = begin();
+    ASSERT_TRUE(tx->insertAccount(account("b", "owner", 2)));
+    ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+    ASSERT_TRUE(tx->commit());
+  }
+  store.reset();
+  // What the first schema version left: no meta and no leaving table.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE meta; DROP TABLE leaving; PRAGMA user_version = 1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  store = open();
+
+  auto tx = begin();
+  EXPECT_FALSE(tx->keyCheck().value().has_value());
+  const auto oldest = tx->anyAccount();
+  ASSERT_TRUE(oldest && oldest.value());
+  EXPECT_EQ(oldest.value()->id, "a");
+  EXPECT_EQ(oldest.value()->sealedSecret, (Bytes{1, 2, 3}));
+  ASSERT_TRUE(tx->putKeyCheck({4, 5, 6}));
+  ASSERT_TRUE(tx->commit());
+  EXPECT_EQ(begin(VaultStore::Mode::Read)->keyCheck().value(), std::optional<Bytes>({4, 5, 6}));
+}
+
+TEST_F(SqliteStoreTest, AnEmptyStoreHasNoAccountAndNoCheckValue) {
+  auto tx = begin(VaultStore::Mode::Read);
+  EXPECT_FALSE(tx->anyAccount().value().has_value());
+  EXPECT_FALSE(tx->keyCheck().value().has_value());
+}
+
+TEST_F(SqliteStoreTest, DiscardsAConnectionLeftInsideATransaction) {
+  // As after a failed ROLLBACK: the connection comes back still inside BEGIN.
+  auto stuck = store->acquire();
+  ASSERT_TRUE(stuck);
+  ASSERT_TRUE(stuck.value()->execute("BEGIN IMMEDIATE"));
+  store->release(std::move(stuck).value());
+
+  auto next = store->acquire();
+  ASSERT_TRUE(next);
+  EXPECT_NE(sqlite3_get_autocommit(next.value()->handle()), 0);
+  store->release(std::move(next).value());
+  // The write lock the stuck connection held went with it.
+  auto tx = begin();
+  ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+  EXPECT_TRUE(tx->commit());
+}
+
+TEST_F(SqliteStoreTest, KeepsItsFilesToTheOwnerWhateverTheUmask) {
+  store.reset();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const mode_t previous = ::umask(0);
+  store = open();
+  {
+    auto tx = begin();
+    ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+    ASSERT_TRUE(tx->commit());
+  }
+  ::umask(previous);
+  for (const char* name : {"vault.db", "vault.db-wal", "vault.db-shm"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mode & 0777U, 0600U) << name;
+  }
+
+  // Files that an older version left readable are narrowed at the next start.
+  store.reset();
+  ::chmod((dir / "vault.db").c_str(), 0644);
+  store = open();
+  struct stat info {};
+  ASSERT_EQ(::stat((dir / "vault.db").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777U, 0600U);
 }
 
 } // namespace

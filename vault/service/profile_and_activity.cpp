@@ -1,10 +1,46 @@
 // "/auth/…" and GET "/events".
 #include "service/vault_api.h"
 
+#include <iostream>
+
 namespace mossgate::vault {
 namespace {
 
 constexpr std::size_t visibleEvents = 60;
+
+/**
+ * Whether the provider's failure proves the sign-in is still there. Only then
+ * does the vault data come back: when the answer was lost, the provider may
+ * well have deleted the sign-in, and data left behind by a deleted sign-in
+ * could never be removed by its owner (and stays visible to the people it was
+ * shared with), so it goes as asked and the person can retry the sign-in.
+ */
+bool signInKept(const IdentityProblem& problem) {
+  switch (problem.kind) {
+  case IdentityProblem::Kind::RecentLoginRequired:
+  case IdentityProblem::Kind::TooManyFailures:
+    return true;
+  case IdentityProblem::Kind::TokenRefused:
+    return problem.detail != "USER_NOT_FOUND";
+  case IdentityProblem::Kind::Unavailable:
+    return false;
+  }
+  return false;
+}
+
+Unexpected<Failure> identityFailure(const IdentityProblem& problem) {
+  switch (problem.kind) {
+  case IdentityProblem::Kind::RecentLoginRequired:
+    return forbidden("recent-login-required", "Sign in again, then retry this action.");
+  case IdentityProblem::Kind::TokenRefused:
+    return fail(Failure{401, "unauthenticated", "Sign in again to continue."});
+  case IdentityProblem::Kind::Unavailable:
+  case IdentityProblem::Kind::TooManyFailures:
+    break;
+  }
+  return fail(
+      Failure{503, "identity-unavailable", "The sign-in service is unavailable. Try again later."});
+}
 
 } // namespace
 
@@ -31,29 +67,69 @@ Outcome VaultApi::listEvents(const Caller& caller) {
   return reply;
 }
 
-Outcome VaultApi::deleteUser(const Caller& caller) {
+Status VaultApi::write(const std::function<Status(VaultTransaction&)>& work) {
   auto transaction = store_.begin(VaultStore::Mode::Write);
   if (!transaction)
-    return storageFailure(transaction.error());
-  if (auto done = transaction.value()->deleteUser(caller.uid, caller.email); !done) {
-    return storageFailure(done.error());
+    return fail(transaction.error());
+  if (auto done = work(*transaction.value()); !done)
+    return done;
+  return transaction.value()->commit();
+}
+
+// Three steps, so that no transaction is open while the provider answers
+// (which may take many seconds, and every writer would wait behind it): the
+// mark is committed first, which hides the data and survives a crash; then the
+// sign-in is deleted; then the data is purged. A mark left by a crash is
+// purged at the next start.
+Outcome VaultApi::deleteUser(const Caller& caller) {
+  const Leaver leaver{caller.uid, caller.email};
+  if (auto marked =
+          write([&](VaultTransaction& t) { return t.markLeaving(leaver, clock_.nowMs()); });
+      !marked) {
+    return storageFailure(marked.error());
   }
-  // The sign-in goes first, inside the transaction: when the provider refuses
-  // (for example because the sign-in is too old), the vault data stays.
-  if (auto deleted = identity_.deleteUser(caller.token); !deleted) {
-    switch (deleted.error().kind) {
-    case IdentityProblem::Kind::RecentLoginRequired:
-      return forbidden("recent-login-required", "Sign in again, then retry this action.");
-    case IdentityProblem::Kind::TokenRefused:
-      return fail(Failure{401, "unauthenticated", "Sign in again to continue."});
-    case IdentityProblem::Kind::Unavailable:
-    case IdentityProblem::Kind::TooManyFailures:
-      break;
-    }
-    return fail(Failure{503, "identity-unavailable",
-                        "The sign-in service is unavailable. Try again later."});
+
+  auto deleted = identity_.deleteUser(caller.token);
+  if (!deleted && signInKept(deleted.error())) {
+    auto restored = write([&](VaultTransaction& t) -> Status {
+      auto done = t.restoreLeaving(caller.uid);
+      if (!done)
+        return fail(done.error());
+      return {};
+    });
+    if (!restored)
+      return storageFailure(restored.error());
+    return identityFailure(deleted.error());
   }
-  return commit(*transaction.value());
+
+  if (auto purged = write([&](VaultTransaction& t) { return t.deleteUser(leaver); }); !purged) {
+    // The mark stays, so the data stays hidden and the next start purges it.
+    return storageFailure(purged.error());
+  }
+  if (!deleted) {
+    std::cerr << "account deletion: the identity provider answered " << deleted.error().detail
+              << "; the vault data was purged\n";
+    return identityFailure(deleted.error());
+  }
+  return Reply{};
+}
+
+Result<std::size_t> VaultApi::finishDeletions() {
+  std::vector<Leaver> pending;
+  {
+    auto transaction = store_.begin(VaultStore::Mode::Read);
+    if (!transaction)
+      return fail(transaction.error());
+    auto found = transaction.value()->leavers();
+    if (!found)
+      return fail(found.error());
+    pending = std::move(found).value();
+  }
+  for (const Leaver& leaver : pending) {
+    if (auto purged = write([&](VaultTransaction& t) { return t.deleteUser(leaver); }); !purged)
+      return fail(purged.error());
+  }
+  return pending.size();
 }
 
 } // namespace mossgate::vault

@@ -11,6 +11,7 @@
 #include "store/vault_store.h"
 #include "totp/totp.h"
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ public:
   // "/auth/…"
   Outcome profile(const Caller& caller) const;
   Outcome deleteUser(const Caller& caller);
+  /** Purges the people whose deletion a stop interrupted; how many there were. */
+  Result<std::size_t> finishDeletions();
 
   // "/accounts…"
   Outcome listAccounts(const Caller& caller, bool includeCodes);
@@ -61,6 +64,8 @@ private:
   Outcome commitWithEvent(VaultTransaction& transaction, const Caller& caller,
                           const Account& account, const std::string& action);
   Outcome commit(VaultTransaction& transaction);
+  /** Runs one write transaction around `work` and commits it. */
+  Status write(const std::function<Status(VaultTransaction&)>& work);
   [[nodiscard]] std::optional<TotpCode> codeOf(const Account& account) const;
 
   VaultStore& store_;

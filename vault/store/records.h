@@ -42,4 +42,10 @@ struct Event {
   std::int64_t created = 0;
 };
 
+/** A person whose deletion was asked for and whose data is not purged yet. */
+struct Leaver {
+  std::string uid;
+  std::string email; // lower-cased
+};
+
 } // namespace mossgate::vault

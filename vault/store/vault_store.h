@@ -52,8 +52,28 @@ public:
   /** Events about `uid`'s accounts or by `uid`, newest first. */
   virtual Result<std::vector<Event>> eventsVisibleTo(const std::string& uid, std::size_t limit) = 0;
 
-  /** Everything of one person: own accounts, access given and received, their events. */
-  virtual Status deleteUser(const std::string& uid, const std::string& email) = 0;
+  /**
+   * Hides everything of one person as if it were purged already: their
+   * accounts, the access given to their address, and events about their
+   * accounts. Kept until purge or restore, also across restarts.
+   */
+  virtual Status markLeaving(const Leaver& leaver, std::int64_t marked) = 0;
+  /** Shows the person's data again (their deletion was refused); false when not marked. */
+  virtual Result<bool> restoreLeaving(const std::string& uid) = 0;
+  /** People marked for deletion whose data is not purged yet. */
+  virtual Result<std::vector<Leaver>> leavers() = 0;
+  /**
+   * Purges one person: own accounts with everything about them, access given
+   * to and requested by their address, and the mark. Events about other
+   * owners' accounts stay, since they are those owners' history.
+   */
+  virtual Status deleteUser(const Leaver& leaver) = 0;
+
+  /** The check value of the key that seals the stored secrets, once recorded. */
+  virtual Result<std::optional<Bytes>> keyCheck() = 0;
+  virtual Status putKeyCheck(const Bytes& check) = 0;
+  /** The oldest stored account, marked or not; none in an empty store. */
+  virtual Result<std::optional<Account>> anyAccount() = 0;
 
   virtual Status commit() = 0;
 };

@@ -52,6 +52,20 @@ CREATE TABLE events (
 CREATE INDEX events_by_owner ON events (owner_uid, seq);
 CREATE INDEX events_by_actor ON events (actor_uid, seq);
 )sql",
+    // The key's check value, and the people whose deletion is under way: their
+    // data stays hidden until it is purged, also across a crash.
+    R"sql(
+CREATE TABLE meta (
+  name TEXT PRIMARY KEY,
+  value BLOB NOT NULL
+);
+CREATE TABLE leaving (
+  uid TEXT PRIMARY KEY,
+  email TEXT NOT NULL,
+  marked INTEGER NOT NULL
+);
+CREATE INDEX leaving_by_email ON leaving (email);
+)sql",
 };
 
 Result<int> userVersion(Database& db) {

@@ -16,13 +16,14 @@ namespace mossgate::vault::sqlite {
 
 class SqliteStore final : public VaultStore {
 public:
-  /** Opens the file, migrating its schema to the newest version. */
+  /** Opens the file (created owner-only), migrating its schema to the newest version. */
   static Result<std::unique_ptr<SqliteStore>> open(const std::filesystem::path& file);
 
   Result<std::unique_ptr<VaultTransaction>> begin(Mode mode) override;
 
   /** Takes a connection from the pool, opening one when none is idle. */
   Result<std::unique_ptr<Database>> acquire();
+  /** Returns a connection to the pool; one still inside a transaction is closed instead. */
   void release(std::unique_ptr<Database> db);
   std::mutex& writeLock() { return writeLock_; }
 

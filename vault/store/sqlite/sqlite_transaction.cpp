@@ -8,9 +8,16 @@ namespace {
 
 // Account queries share their column list and differ only in a fixed WHERE
 // clause chosen from these constants; values are always bound parameters.
+// People marked as leaving are answered as if their purge were done already:
+// their accounts are gone for everyone, and they themselves have nothing.
 constexpr std::string_view visibleTo =
-    "a.owner_uid = ?1 OR a.id IN (SELECT account_id FROM grants WHERE email = ?2)";
-constexpr std::string_view byId = "a.id = ?1";
+    "(a.owner_uid = ?1 OR a.id IN (SELECT account_id FROM grants WHERE email = ?2)) "
+    "AND a.owner_uid NOT IN (SELECT uid FROM leaving) "
+    "AND NOT EXISTS (SELECT 1 FROM leaving WHERE uid = ?1)";
+constexpr std::string_view byId = "a.id = ?1 AND a.owner_uid NOT IN (SELECT uid FROM leaving)";
+constexpr std::string_view oldest =
+    "a.rowid = (SELECT rowid FROM accounts ORDER BY created, id LIMIT 1)";
+constexpr std::string_view keyCheckName = "key-check";
 
 using Binder = std::function<void(Statement&)>;
 
@@ -97,10 +104,12 @@ Result<std::vector<Account>> loadWithDetails(Database& db, std::string_view wher
     return found == byAccount.end() ? nullptr : found->second;
   };
 
+  const std::string within = "(" + std::string(where) + ")";
   Status done = forEachDetail(
       db,
       "SELECT g.account_id, g.email, g.access FROM grants g JOIN accounts a ON a.id = g.account_id",
-      std::string(where) + " ORDER BY g.position", bind, [&](Statement& row) {
+      within + " AND g.email NOT IN (SELECT email FROM leaving) ORDER BY g.position", bind,
+      [&](Statement& row) {
         if (auto* account = target(row)) {
           account->grants.push_back(
               {row.text(1), row.text(2) == "both" ? Access::Both : Access::Tokens});
@@ -108,15 +117,16 @@ Result<std::vector<Account>> loadWithDetails(Database& db, std::string_view wher
       });
   if (!done)
     return fail(done.error());
-  done =
-      forEachDetail(db,
-                    "SELECT r.account_id, r.email FROM credential_requests r JOIN accounts a ON "
-                    "a.id = r.account_id",
-                    std::string(where) + " ORDER BY r.created, r.email", bind, [&](Statement& row) {
-                      if (auto* account = target(row)) {
-                        account->credentialRequests.push_back(row.text(1));
-                      }
-                    });
+  done = forEachDetail(
+      db,
+      "SELECT r.account_id, r.email FROM credential_requests r JOIN accounts a ON "
+      "a.id = r.account_id",
+      within + " AND r.email NOT IN (SELECT email FROM leaving) ORDER BY r.created, r.email", bind,
+      [&](Statement& row) {
+        if (auto* account = target(row)) {
+          account->credentialRequests.push_back(row.text(1));
+        }
+      });
   if (!done)
     return fail(done.error());
   done = forEachDetail(
@@ -247,7 +257,10 @@ Result<std::vector<Event>> SqliteTransaction::eventsVisibleTo(const std::string&
                                                               std::size_t limit) {
   Statement query(*db_,
                   "SELECT id, owner_uid, actor_uid, actor_email, account_name, action, created "
-                  "FROM events WHERE owner_uid = ?1 OR actor_uid = ?1 ORDER BY seq DESC LIMIT ?2");
+                  "FROM events WHERE (owner_uid = ?1 OR actor_uid = ?1) "
+                  "AND owner_uid NOT IN (SELECT uid FROM leaving) "
+                  "AND NOT EXISTS (SELECT 1 FROM leaving WHERE uid = ?1) "
+                  "ORDER BY seq DESC LIMIT ?2");
   query.bind(1, uid).bind(2, static_cast<std::int64_t>(limit));
   std::vector<Event> events;
   for (;;) {
@@ -261,20 +274,77 @@ Result<std::vector<Event>> SqliteTransaction::eventsVisibleTo(const std::string&
   }
 }
 
-Status SqliteTransaction::deleteUser(const std::string& uid, const std::string& email) {
+Status SqliteTransaction::markLeaving(const Leaver& leaver, std::int64_t marked) {
+  Statement mark(*db_, "INSERT INTO leaving (uid, email, marked) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT (uid) DO UPDATE SET email = excluded.email");
+  mark.bind(1, leaver.uid).bind(2, leaver.email).bind(3, marked);
+  return mark.run();
+}
+
+Result<bool> SqliteTransaction::restoreLeaving(const std::string& uid) {
+  Statement unmark(*db_, "DELETE FROM leaving WHERE uid = ?1");
+  unmark.bind(1, uid);
+  return changed(unmark);
+}
+
+Result<std::vector<Leaver>> SqliteTransaction::leavers() {
+  Statement query(*db_, "SELECT uid, email FROM leaving ORDER BY marked, uid");
+  std::vector<Leaver> found;
+  for (;;) {
+    auto row = query.next();
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return found;
+    found.push_back({query.text(0), query.text(1)});
+  }
+}
+
+Status SqliteTransaction::deleteUser(const Leaver& leaver) {
+  // Events are removed by the account's owner only: what the person did on
+  // someone else's account is part of that owner's history and stays.
+  Statement events(*db_, "DELETE FROM events WHERE owner_uid = ?1");
   Statement accounts(*db_, "DELETE FROM accounts WHERE owner_uid = ?1");
   Statement grants(*db_, "DELETE FROM grants WHERE email = ?1");
   Statement requests(*db_, "DELETE FROM credential_requests WHERE email = ?1");
-  Statement events(*db_, "DELETE FROM events WHERE owner_uid = ?1 OR actor_uid = ?1");
-  accounts.bind(1, uid);
-  grants.bind(1, email);
-  requests.bind(1, email);
-  events.bind(1, uid);
-  for (Statement* statement : {&accounts, &grants, &requests, &events}) {
+  Statement mark(*db_, "DELETE FROM leaving WHERE uid = ?1");
+  events.bind(1, leaver.uid);
+  accounts.bind(1, leaver.uid);
+  grants.bind(1, leaver.email);
+  requests.bind(1, leaver.email);
+  mark.bind(1, leaver.uid);
+  for (Statement* statement : {&events, &accounts, &grants, &requests, &mark}) {
     if (auto done = statement->run(); !done)
       return done;
   }
   return {};
+}
+
+Result<std::optional<Bytes>> SqliteTransaction::keyCheck() {
+  Statement query(*db_, "SELECT value FROM meta WHERE name = ?1");
+  query.bind(1, keyCheckName);
+  auto row = query.next();
+  if (!row)
+    return fail(row.error());
+  if (!row.value())
+    return std::optional<Bytes>();
+  return std::optional<Bytes>(query.blob(0));
+}
+
+Status SqliteTransaction::putKeyCheck(const Bytes& check) {
+  Statement upsert(*db_, "INSERT INTO meta (name, value) VALUES (?1, ?2) "
+                         "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+  upsert.bind(1, keyCheckName).bind(2, check);
+  return upsert.run();
+}
+
+Result<std::optional<Account>> SqliteTransaction::anyAccount() {
+  auto found = loadAccounts(*db_, oldest, [](Statement&) {});
+  if (!found)
+    return fail(found.error());
+  if (found.value().empty())
+    return std::optional<Account>();
+  return std::optional<Account>(std::move(found.value().front()));
 }
 
 } // namespace mossgate::vault::sqlite

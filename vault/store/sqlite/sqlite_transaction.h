@@ -36,7 +36,13 @@ public:
   Result<bool> removeCredentials(const std::string& accountId) override;
   Status appendEvent(const Event& event) override;
   Result<std::vector<Event>> eventsVisibleTo(const std::string& uid, std::size_t limit) override;
-  Status deleteUser(const std::string& uid, const std::string& email) override;
+  Status markLeaving(const Leaver& leaver, std::int64_t marked) override;
+  Result<bool> restoreLeaving(const std::string& uid) override;
+  Result<std::vector<Leaver>> leavers() override;
+  Status deleteUser(const Leaver& leaver) override;
+  Result<std::optional<Bytes>> keyCheck() override;
+  Status putKeyCheck(const Bytes& check) override;
+  Result<std::optional<Account>> anyAccount() override;
   Status commit() override;
 
 private:
