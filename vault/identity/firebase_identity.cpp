@@ -50,7 +50,8 @@ std::string errorName(const nlohmann::json& body) {
   const auto message = error->find("message");
   if (message != error->end() && message->is_string()) {
     const auto text = message->get<std::string>();
-    if (auto name = text.substr(0, text.find(' ')); isCode(name))
+    const auto name = text.substr(0, text.find(' '));
+    if (isCode(name) && (name.size() == text.size() || text.compare(name.size(), 3, " : ") == 0))
       return name;
   }
   const auto details = error->find("details");
