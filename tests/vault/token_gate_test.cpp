@@ -235,8 +235,11 @@ TEST_F(TokenGateTest, CountsOnlyFailedChecks) {
 
 TEST_F(TokenGateTest, MalformedTokensCountAsFailures) {
   auto g = gate(30);
-  for (int i = 0; i < 20; ++i)
+  // Spread over a little time, as a real burst is: a fraction of a refill is no failure to spend.
+  for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(refused(g.check("Bearer not-a-token-" + std::to_string(i), "203.0.113.7")));
+    clock.now += 10;
+  }
   EXPECT_TRUE(heldOff(g.check(freshToken(), "203.0.113.7")));
   EXPECT_EQ(provider.lookups, 0);
 }

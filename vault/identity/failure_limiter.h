@@ -61,8 +61,8 @@ public:
     const std::string key = failureClientKey(client);
     const auto found = clients_.find(key);
     if (found == clients_.end())
-      return !tableFull(now) || overflow_ - now < window();
-    return found->second - now < window();
+      return !tableFull(now) || hasFailureLeft(overflow_, now);
+    return hasFailureLeft(found->second, now);
   }
 
   /** Counts one failed check against `client`. */
@@ -83,6 +83,11 @@ public:
 
 private:
   [[nodiscard]] std::int64_t window() const { return limit_.burst * limit_.refillMs; }
+
+  /** A whole failure must have been forgiven, not part of one, for another to be allowed. */
+  [[nodiscard]] bool hasFailureLeft(std::int64_t forgivenAt, std::int64_t now) const {
+    return forgivenAt - now <= window() - limit_.refillMs;
+  }
 
   /** Whether a new client would have to share the overflow bucket. */
   bool tableFull(std::int64_t now) {
