@@ -1,243 +1,389 @@
 #include "http/http_server.h"
 
-#include "service/body_fields.h"
+#include "http/api_router.h"
+#include "http/connection_limits.h"
 
-#include <functional>
-#include <httplib.h>
+#include <array>
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace mossgate::vault {
 namespace {
 
-constexpr std::size_t maxBodyBytes = 64 * 1024;
-// Enough workers for many keep-alive clients: each open connection holds one.
-constexpr std::size_t workerThreads = 64;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
 
-struct RequestParts {
-  const Caller& caller;
-  std::string id;
-  const nlohmann::json& body;
-  bool includeCodes;
-};
+constexpr std::uint64_t maxBodyBytes = 64 * 1024;
+constexpr std::uint32_t maxHeadBytes = 16 * 1024;
+// The read buffer holds one whole head; body bytes only pass through it.
+constexpr std::size_t readBufferBytes = 2 * maxHeadBytes;
+// How long a refused client may go on sending after its answer: reading and
+// dropping what is on the way lets it see the answer instead of a reset.
+constexpr std::chrono::seconds lingerTime{1};
+// Connections only move bytes; the requests themselves run on the workers.
+constexpr int connectionThreads = 2;
 
-enum class Gate {
-  SignedIn, // any valid token, verified or not ("/auth/" requests)
-  Verified, // a valid token of a user whose e-mail is verified
-};
+const Failure tooLarge{413, "body-too-large", "The request is too large (at most 64 KiB)."};
+const Failure compressed{415, "unsupported-encoding",
+                         "Send the request body uncompressed (no Content-Encoding)."};
+const Failure headTooLarge{431, "headers-too-large", "The request headers are too large."};
+const Failure unreadable{400, "bad-request", "The request could not be read."};
+const Failure busy{503, "service-busy", "The vault service is busy. Try again in a moment."};
 
-struct Route {
-  const char* method;
-  const char* pattern;
-  Gate gate;
-  std::function<Outcome(VaultApi&, const RequestParts&)> run;
-  // After success the token's user no longer exists, so a cached "valid"
-  // verdict for the token must go.
-  bool forgetsToken = false;
-};
-
-const std::vector<Route>& routes() {
-  using P = const RequestParts&;
-  static const std::vector<Route> table = {
-      {"GET", "/api/auth/me", Gate::SignedIn, [](VaultApi& a, P r) { return a.profile(r.caller); }},
-      {"POST", "/api/auth/register", Gate::SignedIn,
-       [](VaultApi& a, P r) { return a.profile(r.caller); }},
-      {"POST", "/api/auth/login", Gate::SignedIn,
-       [](VaultApi& a, P r) { return a.profile(r.caller); }},
-      {"POST", "/api/auth/logout", Gate::SignedIn, [](VaultApi&, P) { return Outcome(Reply{}); }},
-      {"DELETE", "/api/auth/account", Gate::Verified,
-       [](VaultApi& a, P r) { return a.deleteUser(r.caller); }, true},
-      {"GET", "/api/accounts", Gate::Verified,
-       [](VaultApi& a, P r) { return a.listAccounts(r.caller, r.includeCodes); }},
-      {"POST", "/api/accounts", Gate::Verified,
-       [](VaultApi& a, P r) { return a.addAccount(r.caller, r.body); }},
-      {"GET", "/api/accounts/([^/]+)/code", Gate::Verified,
-       [](VaultApi& a, P r) { return a.accountCode(r.caller, r.id); }},
-      {"DELETE", "/api/accounts/([^/]+)", Gate::Verified,
-       [](VaultApi& a, P r) { return a.removeAccount(r.caller, r.id); }},
-      {"POST", "/api/accounts/([^/]+)/copied", Gate::Verified,
-       [](VaultApi& a, P r) { return a.recordCopy(r.caller, r.id); }},
-      {"GET", "/api/accounts/([^/]+)/credentials", Gate::Verified,
-       [](VaultApi& a, P r) { return a.readCredentials(r.caller, r.id); }},
-      {"POST", "/api/accounts/([^/]+)/credentials", Gate::Verified,
-       [](VaultApi& a, P r) { return a.saveCredentials(r.caller, r.id, r.body); }},
-      {"DELETE", "/api/accounts/([^/]+)/credentials", Gate::Verified,
-       [](VaultApi& a, P r) { return a.removeCredentials(r.caller, r.id); }},
-      {"POST", "/api/accounts/([^/]+)/grants", Gate::Verified,
-       [](VaultApi& a, P r) { return a.grantAccess(r.caller, r.id, r.body); }},
-      {"DELETE", "/api/accounts/([^/]+)/grants", Gate::Verified,
-       [](VaultApi& a, P r) { return a.revokeAccess(r.caller, r.id, r.body); }},
-      {"POST", "/api/accounts/([^/]+)/credential-requests", Gate::Verified,
-       [](VaultApi& a, P r) { return a.requestCredentials(r.caller, r.id); }},
-      {"POST", "/api/accounts/([^/]+)/credential-requests/decision", Gate::Verified,
-       [](VaultApi& a, P r) { return a.decideRequest(r.caller, r.id, r.body); }},
-      {"GET", "/api/events", Gate::Verified,
-       [](VaultApi& a, P r) { return a.listEvents(r.caller); }},
-  };
-  return table;
-}
-
-// With the charset parameter httplib leaves answers uncompressed: Brotli at
-// its default quality cost several times more CPU than building the answer,
-// and compressing secrets beside user-chosen text invites length side channels.
-void writeJson(httplib::Response& res, int status, const nlohmann::json& body) {
-  res.status = status;
-  res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                  "application/json; charset=utf-8");
-}
-
-void writeFailure(httplib::Response& res, const Failure& failure) {
-  writeJson(res, failure.status, {{"error", failure.message}, {"code", failure.code}});
-}
-
-/** The default failure of statuses that httplib itself produces. */
-Failure failureFor(int status) {
-  switch (status) {
-  case 413:
-    return {413, "body-too-large", "The request is too large (at most 64 KiB)."};
-  case 404:
-    return {404, "not-found", "There is no such request."};
-  case 400:
-    return {400, "bad-request", "The request could not be read."};
-  default:
-    return {status, "failed", "Unable to complete this request."};
+/** Whether every coding in a comma-separated list is `allowed` (case aside). */
+bool onlyCoding(beast::string_view list, beast::string_view allowed) {
+  while (!list.empty()) {
+    const auto comma = list.find(',');
+    beast::string_view coding = list.substr(0, comma);
+    list = comma == beast::string_view::npos ? beast::string_view() : list.substr(comma + 1);
+    const auto first = coding.find_first_not_of(" \t");
+    if (first == beast::string_view::npos)
+      continue;
+    coding = coding.substr(first, coding.find_last_not_of(" \t") - first + 1);
+    if (!beast::iequals(coding, allowed))
+      return false;
   }
+  return true;
 }
+
+std::string clientAddress(const net::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string();
+  return address.to_string();
+}
+
+/** What every connection shares; owned by the server. */
+struct Context {
+  ApiRouter& router;
+  const ServerLimits& limits;
+  net::thread_pool& workers;
+  std::atomic<std::size_t>& waiting;
+};
+
+// One client connection: reads a request under one deadline, within the
+// head and body limits, hands it to a worker, writes the answer, and either
+// waits for the next request or closes.
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+  Connection(tcp::socket socket, Context context, ConnectionLimits::Ticket ticket,
+             std::string address)
+      : stream_(std::move(socket)), context_(context), ticket_(std::move(ticket)),
+        address_(std::move(address)) {}
+
+  void start() { readHead(); }
+
+private:
+  void readHead() {
+    parser_.emplace();
+    parser_->header_limit(maxHeadBytes);
+    parser_->body_limit(maxBodyBytes);
+    stream_.expires_after(context_.limits.requestDeadline);
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
+  }
+
+  void onHead(beast::error_code ec) {
+    if (ec)
+      return onReadFailure(ec);
+    const auto& request = parser_->get();
+    // Only bodies as sent are read: a decoded body could be any size.
+    if (!onlyCoding(request[http::field::content_encoding], "identity") ||
+        !onlyCoding(request[http::field::transfer_encoding], "chunked")) {
+      return refuse(compressed);
+    }
+    if (parser_->is_done())
+      return dispatch();
+    if (beast::iequals(request[http::field::expect], "100-continue")) {
+      continue_.emplace(http::status::continue_, request.version());
+      http::async_write(stream_, *continue_,
+                        [self = shared_from_this()](beast::error_code written, std::size_t) {
+                          if (written)
+                            return self->close();
+                          self->readBody();
+                        });
+      return;
+    }
+    readBody();
+  }
+
+  void readBody() {
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       if (ec)
+                         return self->onReadFailure(ec);
+                       self->dispatch();
+                     });
+  }
+
+  void onReadFailure(beast::error_code ec) {
+    if (ec == http::error::body_limit)
+      return refuse(tooLarge);
+    if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
+      return refuse(headTooLarge);
+    // The client left, went quiet past the deadline, or stopped mid-request.
+    if (ec == http::error::end_of_stream || ec == http::error::partial_message ||
+        ec.category() != beast::error_code(http::error::bad_target).category()) {
+      return close();
+    }
+    refuse(unreadable);
+  }
+
+  [[nodiscard]] std::string origin() const {
+    return parser_ ? std::string(parser_->get()[http::field::origin]) : std::string();
+  }
+
+  void dispatch() {
+    stream_.expires_never();
+    if (context_.waiting.fetch_add(1) >= context_.limits.maxWaitingRequests) {
+      --context_.waiting;
+      return refuse(busy);
+    }
+    auto& message = parser_->get();
+    ApiRequest request{std::string(message.method_string()),
+                       std::string(message.target()),
+                       std::string(message[http::field::origin]),
+                       std::string(message[http::field::authorization]),
+                       std::move(message.body()),
+                       address_};
+    net::post(context_.workers, [self = shared_from_this(), request = std::move(request)] {
+      --self->context_.waiting;
+      ApiAnswer answer;
+      try {
+        answer = self->context_.router.handle(request);
+      } catch (const std::exception& e) {
+        std::cerr << request.method << " failed: " << e.what() << '\n';
+        answer = self->context_.router.refusal(
+            {500, "internal-error", "Unable to complete this request."}, request.origin);
+      }
+      net::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
+        self->write(std::move(answer), self->parser_->get().keep_alive());
+      });
+    });
+  }
+
+  /** Answers and closes: the request, or what is left of it, is not read. */
+  void refuse(const Failure& failure) { write(context_.router.refusal(failure, origin()), false); }
+
+  void write(ApiAnswer answer, bool keepAlive) {
+    const bool head =
+        parser_ && parser_->is_header_done() && parser_->get().method() == http::verb::head;
+    response_ = {};
+    response_.version(parser_ && parser_->is_header_done() ? parser_->get().version() : 11);
+    response_.result(static_cast<unsigned>(answer.status));
+    for (const auto& [name, value] : answer.headers)
+      response_.insert(name, value);
+    response_.body() = std::move(answer.body);
+    response_.keep_alive(keepAlive);
+    response_.prepare_payload();
+    if (head)
+      response_.body().clear(); // Content-Length still says what GET would send
+    stream_.expires_after(context_.limits.writeDeadline);
+    http::async_write(stream_, response_,
+                      [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                        if (ec)
+                          return self->close();
+                        if (keepAlive)
+                          return self->readHead();
+                        self->linger();
+                      });
+  }
+
+  // Closing with unread data would reset the connection, and the client could
+  // lose the answer; so the server shuts its side, then drops what still
+  // arrives until the client closes or the linger time ends.
+  void linger() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(lingerTime);
+    drain_ = std::make_unique<std::array<char, 4096>>();
+    drain();
+  }
+
+  void drain() {
+    stream_.async_read_some(net::buffer(*drain_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec)
+                                return self->close();
+                              self->drain();
+                            });
+  }
+
+  void close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  Context context_;
+  ConnectionLimits::Ticket ticket_;
+  std::string address_;
+  beast::flat_buffer buffer_{readBufferBytes};
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::empty_body>> continue_;
+  http::response<http::string_body> response_;
+  std::unique_ptr<std::array<char, 4096>> drain_;
+};
 
 } // namespace
 
 struct HttpServer::Impl {
-  Impl(VaultApi& vaultApi, TokenGate& tokenGate, ServerSettings serverSettings)
-      : api(vaultApi), gate(tokenGate), settings(std::move(serverSettings)),
-        cors(settings.allowedOrigins) {}
+  Impl(VaultApi& api, TokenGate& gate, ServerSettings serverSettings)
+      : settings(std::move(serverSettings)), router(api, gate, settings.allowedOrigins),
+        limits(settings.limits.connectionsPerClient, settings.limits.maxConnections),
+        workers(settings.limits.workerThreads) {
+    limits.onRelease([this] {
+      if (!stopping)
+        net::post(acceptor.get_executor(), [this] { resumeAccepting(); });
+    });
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() {
+    stopping = true;
+    workers.stop();
+    workers.join();
+  }
 
-  void install();
-  void serve(const Route& route, const httplib::Request& req, httplib::Response& res);
+  void accept();
+  void onAccept(beast::error_code ec, tcp::socket socket);
+  void resumeAccepting();
 
-  VaultApi& api;
-  TokenGate& gate;
   ServerSettings settings;
-  CorsPolicy cors;
-  httplib::Server server;
+  ApiRouter router;
+  ConnectionLimits limits;
+  std::atomic<std::size_t> waiting{0};
+  std::atomic<bool> stopping{false};
+  // Declared after what connections use, so that they are destroyed first.
+  net::io_context io{connectionThreads};
+  net::executor_work_guard<net::io_context::executor_type> keepRunning{io.get_executor()};
+  tcp::acceptor acceptor{net::make_strand(io)};
+  net::steady_timer retry{acceptor.get_executor()};
+  bool paused = false; // on the acceptor's strand only
+  net::thread_pool workers;
 };
 
-void HttpServer::Impl::serve(const Route& route, const httplib::Request& req,
-                             httplib::Response& res) {
-  auto user = gate.check(req.get_header_value("Authorization"), req.remote_addr);
-  if (!user) {
-    switch (user.error().kind) {
-    case IdentityProblem::Kind::Unavailable:
-      std::cerr << "token check failed: " << user.error().detail << '\n';
-      writeFailure(res, {503, "identity-unavailable",
-                         "The sign-in service is unavailable. Try again later."});
-      break;
-    case IdentityProblem::Kind::TooManyFailures:
-      writeFailure(res, {429, "too-many-attempts",
-                         "Too many failed sign-in checks. Try again in a minute."});
-      break;
-    default:
-      writeFailure(res, {401, "unauthenticated", "Sign in again to continue."});
-    }
+void HttpServer::Impl::accept() {
+  if (stopping)
+    return;
+  if (limits.full()) {
+    paused = true;
     return;
   }
-  const Caller caller{user.value().uid, user.value().email, user.value().emailVerified,
-                      req.get_header_value("Authorization").substr(7)};
-  if (route.gate == Gate::Verified && !caller.emailVerified) {
-    writeFailure(res, {403, "email-not-verified", "Verify your email address to open your vault."});
-    return;
-  }
-  auto body = parseObjectBody(req.body);
-  if (!body) {
-    writeFailure(res, body.error());
-    return;
-  }
-  const RequestParts parts{caller, req.matches.size() > 1 ? req.matches[1].str() : std::string(),
-                           body.value(), req.get_param_value("includeCodes") == "true"};
-  const auto outcome = route.run(api, parts);
-  if (!outcome) {
-    writeFailure(res, outcome.error());
-    return;
-  }
-  writeJson(res, outcome.value().status, outcome.value().body);
-  if (route.forgetsToken)
-    gate.forget(caller.token);
+  acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    onAccept(ec, std::move(socket));
+  });
 }
 
-void HttpServer::Impl::install() {
-  server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
-  server.set_payload_max_length(maxBodyBytes);
-  server.set_keep_alive_max_count(1000);
-  // Headers and body leave in separate writes; without TCP_NODELAY the body
-  // waits for the client's delayed ACK (about 40 ms per answer).
-  server.set_tcp_nodelay(true);
-
-  server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (req.method != "OPTIONS")
-      return httplib::Server::HandlerResponse::Unhandled;
-    if (cors.allows(req.get_header_value("Origin"))) {
-      res.status = 204;
-      for (const auto& [name, value] : CorsPolicy::preflightHeaders())
-        res.set_header(name, value);
-    } else {
-      writeFailure(res, {403, "origin-not-allowed", "This origin may not use the vault service."});
-    }
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    for (const auto& [name, value] : cors.answerHeaders(req.get_header_value("Origin"))) {
-      res.set_header(name, value);
-    }
-  });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty())
-      writeFailure(res, failureFor(res.status));
-  });
-  server.set_exception_handler(
-      [](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          std::cerr << req.method << ' ' << req.path << " failed: " << e.what() << '\n';
-        } catch (...) {
-          std::cerr << req.method << ' ' << req.path << " failed\n";
-        }
-        writeFailure(res, {500, "internal-error", "Unable to complete this request."});
-      });
-
-  for (const Route& route : routes()) {
-    auto handler = [this, &route](const httplib::Request& req, httplib::Response& res) {
-      serve(route, req, res);
-    };
-    const std::string method = route.method;
-    if (method == "GET")
-      server.Get(route.pattern, handler);
-    if (method == "POST")
-      server.Post(route.pattern, handler);
-    if (method == "DELETE")
-      server.Delete(route.pattern, handler);
+void HttpServer::Impl::resumeAccepting() {
+  if (paused && !limits.full()) {
+    paused = false;
+    accept();
   }
+}
+
+void HttpServer::Impl::onAccept(beast::error_code ec, tcp::socket socket) {
+  if (ec == net::error::operation_aborted || stopping)
+    return;
+  if (ec) {
+    // Out of descriptors, say: try again shortly rather than spin.
+    std::cerr << "mossgate-vault: accepting a connection failed: " << ec.message() << '\n';
+    retry.expires_after(std::chrono::milliseconds(100));
+    retry.async_wait([this](beast::error_code waited) {
+      if (!waited)
+        accept();
+    });
+    return;
+  }
+  beast::error_code unknown;
+  const auto remote = socket.remote_endpoint(unknown);
+  if (!unknown) {
+    std::string address = clientAddress(remote.address());
+    // A client over its share is closed at once, unanswered: answering
+    // would mean reading its request.
+    if (auto ticket = limits.admit(clientKey(address))) {
+      socket.set_option(tcp::no_delay(true), unknown);
+      const Context context{router, settings.limits, workers, waiting};
+      std::make_shared<Connection>(std::move(socket), context, std::move(*ticket),
+                                   std::move(address))
+          ->start();
+    }
+  }
+  accept();
 }
 
 HttpServer::HttpServer(VaultApi& api, TokenGate& gate, ServerSettings settings)
-    : impl_(std::make_unique<Impl>(api, gate, std::move(settings))) {
-  impl_->install();
-}
+    : impl_(std::make_unique<Impl>(api, gate, std::move(settings))) {}
 
 HttpServer::~HttpServer() = default;
 
 Status HttpServer::bind() {
-  if (!impl_->server.bind_to_port(impl_->settings.host, impl_->settings.port)) {
-    return fail("Cannot listen on " + impl_->settings.host + ":" +
-                std::to_string(impl_->settings.port) + ".");
+  const auto& host = impl_->settings.host;
+  const std::string where = host + ":" + std::to_string(impl_->settings.port);
+  beast::error_code ec;
+  tcp::resolver resolver(impl_->io);
+  const auto endpoints =
+      resolver.resolve(host, std::to_string(impl_->settings.port),
+                       tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec)
+    return fail("Cannot listen on " + where + ": " + ec.message() + ".");
+  for (const auto& entry : endpoints) {
+    auto& acceptor = impl_->acceptor;
+    acceptor.open(entry.endpoint().protocol(), ec);
+    // SO_REUSEADDR and not SO_REUSEPORT: a restart binds at once beside the
+    // last run's TIME-WAIT sockets, and no other process can bind the port
+    // while this one listens.
+    if (!ec)
+      acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec)
+      acceptor.bind(entry.endpoint(), ec);
+    if (!ec)
+      acceptor.listen(impl_->settings.limits.listenBacklog, ec);
+    if (!ec)
+      return {};
+    beast::error_code ignored;
+    acceptor.close(ignored);
   }
-  return {};
+  return fail("Cannot listen on " + where + ": " + ec.message() + ".");
+}
+
+int HttpServer::port() const {
+  beast::error_code ec;
+  const auto endpoint = impl_->acceptor.local_endpoint(ec);
+  return ec ? impl_->settings.port : endpoint.port();
 }
 
 void HttpServer::run() {
-  impl_->server.listen_after_bind();
+  if (!impl_->acceptor.is_open())
+    return;
+  net::post(impl_->acceptor.get_executor(), [this] { impl_->accept(); });
+  std::vector<std::thread> threads;
+  for (int i = 1; i < connectionThreads; ++i)
+    threads.emplace_back([this] { impl_->io.run(); });
+  impl_->io.run();
+  for (auto& thread : threads)
+    thread.join();
 }
 
 void HttpServer::stop() {
-  impl_->server.stop();
+  impl_->stopping = true;
+  impl_->io.stop();
 }
 
 } // namespace mossgate::vault

@@ -1,23 +1,43 @@
-// The HTTP front of the vault: routes under /api, the token gate before every
-// request, CORS, body limits and JSON errors. The only file that sees cpp-httplib's
-// server (it is a heavy header).
+// The HTTP front of the vault: connections, deadlines, per-client bounds and
+// body limits, in front of the API's routes (http/api_router.h). The only file
+// that sees Boost.Beast and Asio (they are heavy headers).
 #pragma once
 
 #include "core/result.h"
-#include "http/cors.h"
 #include "identity/token_gate.h"
 #include "service/vault_api.h"
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace mossgate::vault {
 
+/** Bounds that keep slow or greedy clients from holding the service. */
+struct ServerLimits {
+  // For reading one whole request, head and body, counted from the moment the
+  // server waits for it, so an idle keep-alive connection closes after it too.
+  std::chrono::milliseconds requestDeadline{10'000};
+  std::chrono::milliseconds writeDeadline{10'000};
+  // Above the benchmark's 32 keep-alive clients and a browser's 6 per host.
+  std::size_t connectionsPerClient = 64;
+  // While this many are open, new connections wait in the kernel's listen queue.
+  std::size_t maxConnections = 512;
+  int listenBacklog = 128;
+  // Requests run here, not on the connections' threads: a token check may
+  // wait for the identity provider.
+  std::size_t workerThreads = 16;
+  // Read requests waiting for a worker; more are answered 503.
+  std::size_t maxWaitingRequests = 256;
+};
+
 struct ServerSettings {
   std::string host = "127.0.0.1";
   int port = 4317;
   std::vector<std::string> allowedOrigins;
+  ServerLimits limits{};
 };
 
 class HttpServer {
@@ -29,6 +49,8 @@ public:
 
   /** Binds the listening socket. */
   Status bind();
+  /** The bound port: the one asked for, or the one the system chose for port 0. */
+  [[nodiscard]] int port() const;
   /** Serves until stop() is called (from any thread). */
   void run();
   void stop();

@@ -1,0 +1,174 @@
+#include "http/api_router.h"
+
+#include "http/request_target.h"
+#include "service/body_fields.h"
+
+#include <functional>
+#include <iostream>
+#include <regex>
+
+namespace mossgate::vault {
+namespace {
+
+struct RequestParts {
+  const Caller& caller;
+  std::string id;
+  const nlohmann::json& body;
+  bool includeCodes;
+};
+
+enum class Gate {
+  SignedIn, // any valid token, verified or not ("/auth/" requests)
+  Verified, // a valid token of a user whose e-mail is verified
+};
+
+} // namespace
+
+struct ApiRouter::Route {
+  const char* method;
+  const char* pattern;
+  Gate gate;
+  std::function<Outcome(VaultApi&, const RequestParts&)> run;
+  // After success the token's user no longer exists, so a cached "valid"
+  // verdict for the token must go.
+  bool forgetsToken = false;
+  std::regex matcher{pattern};
+};
+
+const std::vector<ApiRouter::Route>& ApiRouter::routes() {
+  using P = const RequestParts&;
+  static const std::vector<Route> table = {
+      {"GET", "/api/auth/me", Gate::SignedIn, [](VaultApi& a, P r) { return a.profile(r.caller); }},
+      {"POST", "/api/auth/register", Gate::SignedIn,
+       [](VaultApi& a, P r) { return a.profile(r.caller); }},
+      {"POST", "/api/auth/login", Gate::SignedIn,
+       [](VaultApi& a, P r) { return a.profile(r.caller); }},
+      {"POST", "/api/auth/logout", Gate::SignedIn, [](VaultApi&, P) { return Outcome(Reply{}); }},
+      {"DELETE", "/api/auth/account", Gate::Verified,
+       [](VaultApi& a, P r) { return a.deleteUser(r.caller); }, true},
+      {"GET", "/api/accounts", Gate::Verified,
+       [](VaultApi& a, P r) { return a.listAccounts(r.caller, r.includeCodes); }},
+      {"POST", "/api/accounts", Gate::Verified,
+       [](VaultApi& a, P r) { return a.addAccount(r.caller, r.body); }},
+      {"GET", "/api/accounts/([^/]+)/code", Gate::Verified,
+       [](VaultApi& a, P r) { return a.accountCode(r.caller, r.id); }},
+      {"DELETE", "/api/accounts/([^/]+)", Gate::Verified,
+       [](VaultApi& a, P r) { return a.removeAccount(r.caller, r.id); }},
+      {"POST", "/api/accounts/([^/]+)/copied", Gate::Verified,
+       [](VaultApi& a, P r) { return a.recordCopy(r.caller, r.id); }},
+      {"GET", "/api/accounts/([^/]+)/credentials", Gate::Verified,
+       [](VaultApi& a, P r) { return a.readCredentials(r.caller, r.id); }},
+      {"POST", "/api/accounts/([^/]+)/credentials", Gate::Verified,
+       [](VaultApi& a, P r) { return a.saveCredentials(r.caller, r.id, r.body); }},
+      {"DELETE", "/api/accounts/([^/]+)/credentials", Gate::Verified,
+       [](VaultApi& a, P r) { return a.removeCredentials(r.caller, r.id); }},
+      {"POST", "/api/accounts/([^/]+)/grants", Gate::Verified,
+       [](VaultApi& a, P r) { return a.grantAccess(r.caller, r.id, r.body); }},
+      {"DELETE", "/api/accounts/([^/]+)/grants", Gate::Verified,
+       [](VaultApi& a, P r) { return a.revokeAccess(r.caller, r.id, r.body); }},
+      {"POST", "/api/accounts/([^/]+)/credential-requests", Gate::Verified,
+       [](VaultApi& a, P r) { return a.requestCredentials(r.caller, r.id); }},
+      {"POST", "/api/accounts/([^/]+)/credential-requests/decision", Gate::Verified,
+       [](VaultApi& a, P r) { return a.decideRequest(r.caller, r.id, r.body); }},
+      {"GET", "/api/events", Gate::Verified,
+       [](VaultApi& a, P r) { return a.listEvents(r.caller); }},
+  };
+  return table;
+}
+
+ApiRouter::ApiRouter(VaultApi& api, TokenGate& gate, std::vector<std::string> allowedOrigins)
+    : api_(api), gate_(gate), cors_(std::move(allowedOrigins)) {}
+
+ApiAnswer ApiRouter::json(int status, const nlohmann::json& body, const std::string& origin) const {
+  ApiAnswer answer;
+  answer.status = status;
+  answer.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  answer.headers = cors_.answerHeaders(origin);
+  answer.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
+  // Answers carry codes, setup keys and login details: no cache may keep
+  // them, and no browser may read them as anything but JSON.
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  answer.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return answer;
+}
+
+ApiAnswer ApiRouter::refusal(const Failure& failure, const std::string& origin) const {
+  return json(failure.status, {{"error", failure.message}, {"code", failure.code}}, origin);
+}
+
+ApiAnswer ApiRouter::preflight(const std::string& origin) const {
+  if (!cors_.allows(origin)) {
+    return refusal({403, "origin-not-allowed", "This origin may not use the vault service."},
+                   origin);
+  }
+  ApiAnswer answer;
+  answer.status = 204;
+  answer.headers = cors_.answerHeaders(origin);
+  for (auto& header : CorsPolicy::preflightHeaders())
+    answer.headers.push_back(std::move(header));
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  answer.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return answer;
+}
+
+ApiAnswer ApiRouter::handle(const ApiRequest& request) {
+  if (request.method == "OPTIONS")
+    return preflight(request.origin);
+  const RequestTarget target = parseTarget(request.target);
+  // HEAD is GET without the body, which the connection leaves out.
+  const std::string method = request.method == "HEAD" ? "GET" : request.method;
+  for (const Route& route : routes()) {
+    std::smatch match;
+    if (method != route.method || !std::regex_match(target.path, match, route.matcher))
+      continue;
+    try {
+      return serve(route, request, match.size() > 1 ? match[1].str() : std::string(),
+                   target.param("includeCodes") == "true");
+    } catch (const std::exception& e) {
+      std::cerr << request.method << ' ' << target.path << " failed: " << e.what() << '\n';
+    } catch (...) {
+      std::cerr << request.method << ' ' << target.path << " failed\n";
+    }
+    return refusal({500, "internal-error", "Unable to complete this request."}, request.origin);
+  }
+  return refusal({404, "not-found", "There is no such request."}, request.origin);
+}
+
+ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const std::string& id,
+                           bool includeCodes) {
+  const std::string& origin = request.origin;
+  auto user = gate_.check(request.authorization, request.clientAddress);
+  if (!user) {
+    switch (user.error().kind) {
+    case IdentityProblem::Kind::Unavailable:
+      std::cerr << "token check failed: " << user.error().detail << '\n';
+      return refusal(
+          {503, "identity-unavailable", "The sign-in service is unavailable. Try again later."},
+          origin);
+    case IdentityProblem::Kind::TooManyFailures:
+      return refusal(
+          {429, "too-many-attempts", "Too many failed sign-in checks. Try again in a minute."},
+          origin);
+    default:
+      return refusal({401, "unauthenticated", "Sign in again to continue."}, origin);
+    }
+  }
+  const Caller caller{user.value().uid, user.value().email, user.value().emailVerified,
+                      request.authorization.substr(7)};
+  if (route.gate == Gate::Verified && !caller.emailVerified) {
+    return refusal({403, "email-not-verified", "Verify your email address to open your vault."},
+                   origin);
+  }
+  auto body = parseObjectBody(request.body);
+  if (!body)
+    return refusal(body.error(), origin);
+  const RequestParts parts{caller, id, body.value(), includeCodes};
+  const auto outcome = route.run(api_, parts);
+  if (!outcome)
+    return refusal(outcome.error(), origin);
+  if (route.forgetsToken)
+    gate_.forget(caller.token);
+  return json(outcome.value().status, outcome.value().body, origin);
+}
+
+} // namespace mossgate::vault

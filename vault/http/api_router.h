@@ -1,0 +1,55 @@
+// The API's requests as plain values: which route a request takes, the token
+// gate before it, CORS, and the JSON answer with the headers every answer
+// carries. Independent of the HTTP library, which only moves bytes.
+#pragma once
+
+#include "http/cors.h"
+#include "identity/token_gate.h"
+#include "service/outcome.h"
+#include "service/vault_api.h"
+
+#include <string>
+#include <vector>
+
+namespace mossgate::vault {
+
+/** What the router needs of a request whose head and body were read whole. */
+struct ApiRequest {
+  std::string method;
+  std::string target; // path and query as sent
+  std::string origin;
+  std::string authorization;
+  std::string body;
+  std::string clientAddress;
+};
+
+struct ApiAnswer {
+  int status = 200;
+  HeaderList headers;
+  std::string body; // JSON, or empty
+};
+
+class ApiRouter {
+public:
+  ApiRouter(VaultApi& api, TokenGate& gate, std::vector<std::string> allowedOrigins);
+
+  /** Answers one request; it may wait for the identity provider and the store. */
+  ApiAnswer handle(const ApiRequest& request);
+  /** The answer to a request refused before it reached a route (too large, say). */
+  [[nodiscard]] ApiAnswer refusal(const Failure& failure, const std::string& origin) const;
+
+private:
+  struct Route;
+  static const std::vector<Route>& routes();
+  ApiAnswer serve(const Route& route, const ApiRequest& request, const std::string& id,
+                  bool includeCodes);
+  [[nodiscard]] ApiAnswer preflight(const std::string& origin) const;
+  [[nodiscard]] ApiAnswer json(int status, const nlohmann::json& body,
+                               const std::string& origin) const;
+
+  VaultApi& api_;
+  TokenGate& gate_;
+  CorsPolicy cors_;
+};
+
+} // namespace mossgate::vault
