@@ -3,7 +3,9 @@
 #include "http/cors.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -41,8 +43,29 @@ Status applyListen(const std::string& value, Options& options) {
   if (!port)
     return fail("--listen needs a port from 1 to 65535, got \"" + value + "\"");
   options.host = value.substr(0, colon);
+  // "[::1]:4317" is how an IPv6 address is written beside a port.
+  if (options.host.size() > 2 && options.host.front() == '[' && options.host.back() == ']')
+    options.host = options.host.substr(1, options.host.size() - 2);
   options.port = *port;
   return {};
+}
+
+/** 127.0.0.0/8, ::1 (or 127.0.0.0/8 mapped into IPv6), or the name localhost. */
+bool isLoopbackHost(const std::string& host) {
+  std::string lower = host;
+  std::ranges::transform(lower, lower.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower == "localhost")
+    return true;
+  std::array<unsigned char, 16> bytes{};
+  if (::inet_pton(AF_INET, host.c_str(), bytes.data()) == 1)
+    return bytes[0] == 127;
+  if (::inet_pton(AF_INET6, host.c_str(), bytes.data()) != 1)
+    return false;
+  constexpr std::array<unsigned char, 16> loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  constexpr std::array<unsigned char, 12> v4Mapped{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+  return bytes == loopback ||
+         (std::equal(v4Mapped.begin(), v4Mapped.end(), bytes.begin()) && bytes[12] == 127);
 }
 
 constexpr std::array knownFlags = {"--listen",
@@ -104,7 +127,8 @@ Options:
   --project ID               identity project id; tokens must be issued for it (required)
   --api-key KEY              the project's web API key (required without --identity-emulator)
   --identity-emulator URL    use the Firebase Authentication emulator at URL, which also
-                             makes the emulator's unsigned tokens acceptable
+                             makes the emulator's unsigned tokens acceptable; then
+                             --listen must name a loopback address
   --allow-origin ORIGIN      allow cross-origin requests from ORIGIN; repeatable, added to
                              mossgate://localhost and http://localhost:5173
   --token-cache-seconds N    how long a token check is reused, 0 to 30 (default 30)
@@ -144,6 +168,12 @@ Result<Options> parseOptions(const std::vector<std::string>& args,
     return fail("--project is required");
   if (options.emulatorOrigin.empty() && options.apiKey.empty()) {
     return fail("--api-key is required unless --identity-emulator is given");
+  }
+  // Anyone who can reach the service could forge an unsigned token.
+  if (!options.emulatorOrigin.empty() && !isLoopbackHost(options.host)) {
+    return fail("--identity-emulator makes unsigned tokens acceptable, so --listen must name a "
+                "loopback address (127.x.x.x, ::1 or localhost), not \"" +
+                options.host + "\"");
   }
   if (options.dataDir.empty()) {
     const std::string xdg = environment("XDG_DATA_HOME");

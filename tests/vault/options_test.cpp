@@ -47,6 +47,36 @@ TEST(Options, PutsTheDataUnderTheXdgDataFolder) {
             "/home/u/.local/share/mossgate-vault");
 }
 
+// Unsigned tokens are accepted in emulator mode, so only this machine may reach it.
+TEST(Options, ListensOnlyOnLoopbackInEmulatorMode) {
+  const std::vector<std::pair<std::string, std::string>> loopback = {
+      {"127.0.0.1:4317", "127.0.0.1"},
+      {"127.45.6.7:4317", "127.45.6.7"},
+      {"::1:4317", "::1"},
+      {"[::1]:4317", "::1"},
+      {"localhost:4317", "localhost"},
+      {"LocalHost:4317", "LocalHost"},
+      {"[::ffff:127.0.0.1]:4317", "::ffff:127.0.0.1"}};
+  for (const auto& [listen, host] : loopback) {
+    const auto options = parse({"--listen", listen, "--data", "/d", "--project", "p",
+                                "--identity-emulator", "http://127.0.0.1:1"});
+    ASSERT_TRUE(options) << listen << ": " << options.error().message;
+    EXPECT_EQ(options.value().host, host);
+  }
+  for (const std::string listen :
+       {"0.0.0.0:4317", "[::]:4317", "192.168.1.10:4317", "128.0.0.1:4317",
+        "vault.example.org:4317", "localhost.example.org:4317", "[::ffff:10.0.0.1]:4317",
+        "127.1:4317"}) {
+    const auto options = parse({"--listen", listen, "--data", "/d", "--project", "p",
+                                "--identity-emulator", "http://127.0.0.1:1"});
+    ASSERT_FALSE(options) << listen;
+    EXPECT_NE(options.error().message.find("loopback address"), std::string::npos);
+  }
+  // With signed tokens only, any address will do.
+  EXPECT_TRUE(
+      parse({"--listen", "0.0.0.0:4317", "--data", "/d", "--project", "p", "--api-key", "k"}));
+}
+
 TEST(Options, AsksForHelp) {
   EXPECT_TRUE(parse({"--help"}).value().help);
 }
