@@ -1,6 +1,12 @@
 import { useState } from 'preact/hooks';
 import { copyText } from '../host';
-import { type Session, callVaultService, signOutIdentity } from '../service';
+import {
+  type Session,
+  callVaultService,
+  hasPasswordProvider,
+  reauthenticateWithPassword,
+  signOutIdentity,
+} from '../service';
 import { createDashboardController } from './controller/dashboard-controller';
 import { DashboardScreen } from './DashboardScreen';
 
@@ -17,6 +23,8 @@ export function Dashboard({ initialSession, onExit }: DashboardProps) {
       onExit,
       callVaultService,
       signOutIdentity,
+      hasPasswordProvider,
+      reauthenticateWithPassword,
       copyText,
     }),
   );

@@ -1,7 +1,5 @@
 import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
-import { AccountsOverview } from './accounts/AccountsOverview';
 import type { DashboardController } from './controller/dashboard-controller';
-import { CredentialsSection } from './credentials/CredentialsSection';
 import { dialogAccount, pendingRequestCount } from './controller/dashboard-state';
 import { useStore } from './controller/store';
 import { ControllerContext } from './controller-context';
@@ -14,8 +12,8 @@ import { PageHeading } from './layout/PageHeading';
 import { TopBar } from './layout/TopBar';
 import { useDashboardKeys } from './layout/use-dashboard-keys';
 import { VaultErrorBar } from './layout/VaultErrorBar';
-import { PeoplePanel } from './sharing/PeoplePanel';
-import { SharedAccessSection } from './sharing/SharedAccessSection';
+import { Rail } from './rail/Rail';
+import { SectionContent } from './SectionContent';
 import { OnScreenContext, useOnScreenWatcher } from './on-screen';
 
 /**
@@ -40,7 +38,6 @@ export function DashboardScreen({ controller }: { controller: DashboardControlle
   const email = state.session?.email ?? '';
   const addAccount = () => controller.openDialog('add');
   const openWorkspace = () => controller.openDialog('workspace');
-  const openSharing = (id: string) => controller.openDialog({ type: 'share', id });
   const account = dialogAccount(state);
   const heading = state.dialog && dialogHeading(state.dialog, account);
 
@@ -70,39 +67,9 @@ export function DashboardScreen({ controller }: { controller: DashboardControlle
                   loading={state.loading}
                   onRetry={() => void controller.refresh()}
                 />
-                {state.section === 'Manage credentials' && (
-                  <CredentialsSection
-                    accounts={state.accounts}
-                    accountId={state.credentialsAccountId}
-                    onSelect={controller.selectCredentialsAccount}
-                    loading={state.loading}
-                    error={state.accountsError}
-                    api={controller.api}
-                    refresh={controller.refresh}
-                    notify={controller.notify}
-                    openSharing={openSharing}
-                    goToAccounts={() => controller.selectSection('Accounts')}
-                  />
-                )}
-                {state.section === 'Shared access' && (
-                  <SharedAccessSection accounts={state.accounts} openSharing={openSharing} />
-                )}
-                {state.section === 'Accounts' && (
-                  <AccountsOverview
-                    accounts={state.accounts}
-                    tab={state.tab}
-                    search={state.search}
-                    hideCodes={state.hideCodes}
-                    copiedId={state.copiedId}
-                  />
-                )}
+                <SectionContent state={state} controller={controller} />
               </main>
-              <aside class="dashboard-rail" aria-label="Vault overview">
-                <PeoplePanel
-                  accounts={state.accounts}
-                  showSharedAccess={() => controller.selectSection('Shared access')}
-                />
-              </aside>
+              <Rail state={state} controller={controller} />
             </div>
           </div>
           {state.dialog && heading && (
@@ -112,6 +79,7 @@ export function DashboardScreen({ controller }: { controller: DashboardControlle
                 account={account}
                 dialogError={state.dialogError}
                 email={email}
+                busy={state.busy}
               />
             </DialogFrame>
           )}

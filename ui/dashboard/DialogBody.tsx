@@ -4,7 +4,10 @@ import { ManageDialog } from './accounts/ManageDialog';
 import { RemoveDialog } from './accounts/RemoveDialog';
 import { useController } from './controller-context';
 import type { DialogKind } from './layout/dialog-kinds';
+import { DeleteAccountDialog } from './settings/DeleteAccountDialog';
 import { ShareDialog } from './sharing/ShareDialog';
+import { HelpDialog } from './workspace/HelpDialog';
+import { SecurityDialog } from './workspace/SecurityDialog';
 import { WorkspaceDialog } from './workspace/WorkspaceDialog';
 
 interface DialogBodyProps {
@@ -12,10 +15,11 @@ interface DialogBodyProps {
   account: VaultAccount | undefined;
   dialogError: string;
   email: string;
+  busy: boolean;
 }
 
-/** The body of the open dialog. Kinds whose bodies come later show their frame alone. */
-export function DialogBody({ kind, account, dialogError, email }: DialogBodyProps) {
+/** The body of the open dialog. */
+export function DialogBody({ kind, account, dialogError, email, busy }: DialogBodyProps) {
   const { addAuthenticator } = useController();
   switch (kind) {
     case 'add':
@@ -26,6 +30,12 @@ export function DialogBody({ kind, account, dialogError, email }: DialogBodyProp
       return <RemoveDialog account={account} dialogError={dialogError} />;
     case 'share':
       return <ShareDialog account={account} />;
+    case 'deleteAccount':
+      return <DeleteAccountDialog email={email} busy={busy} dialogError={dialogError} />;
+    case 'help':
+      return <HelpDialog />;
+    case 'security':
+      return <SecurityDialog />;
     case 'workspace':
       return <WorkspaceDialog email={email} />;
     default:

@@ -36,6 +36,9 @@ export interface DashboardDependencies {
   readonly onExit: () => void;
   readonly callVaultService: VaultCall;
   readonly signOutIdentity: () => Promise<void>;
+  /** Whether the signed-in identity has a password, so deletion must ask for it again. */
+  readonly hasPasswordProvider: () => boolean;
+  readonly reauthenticateWithPassword: (password: string | undefined) => Promise<void>;
   readonly copyText: (text: string) => Promise<void>;
   readonly now?: () => number;
   readonly timers?: DashboardTimers;
@@ -205,6 +208,27 @@ export function createDashboardController(deps: DashboardDependencies) {
     notify(notices.added);
   }
 
+  /**
+   * Deletes the whole account: the password again when there is one, then the
+   * vault's data and sign-in, then out. The request goes straight to the
+   * request layer, so a refusal stays in the dialog instead of taking the
+   * session-loss road; the request layer still signs out on a 401.
+   */
+  async function deleteAccount(password: string | undefined): Promise<void> {
+    if (state.get().busy) return;
+    update({ busy: true, dialogError: '' });
+    try {
+      if (deps.hasPasswordProvider()) await deps.reauthenticateWithPassword(password);
+      await deps.callVaultService('/auth/account', { method: 'DELETE' }, state.get().session);
+      await deps.signOutIdentity();
+      exit();
+    } catch (error) {
+      update({ dialogError: failureMessage(error) });
+    } finally {
+      update({ busy: false });
+    }
+  }
+
   function openDialog(dialog: DialogValue) {
     update({ dialogError: '', dialog });
   }
@@ -273,6 +297,8 @@ export function createDashboardController(deps: DashboardDependencies) {
     copyCode,
     removeAccount,
     addAuthenticator,
+    deleteAccount,
+    hasPasswordProvider: deps.hasPasswordProvider,
     openDialog,
     closeDialog,
     signOut,

@@ -85,6 +85,10 @@ export function controllerWith(overrides: Partial<DashboardDependencies> = {}) {
     onExit: vi.fn(),
     callVaultService: vault.call,
     signOutIdentity: vi.fn(() => Promise.resolve()),
+    hasPasswordProvider: vi.fn(() => true),
+    reauthenticateWithPassword: vi.fn<(password: string | undefined) => Promise<void>>(() =>
+      Promise.resolve(),
+    ),
     copyText: vi.fn(() => Promise.resolve()),
     focusTarget: new EventTarget(),
     ...overrides,
