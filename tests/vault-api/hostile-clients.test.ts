@@ -159,7 +159,8 @@ describe('bodies over the limit and compressed bodies', () => {
   // The fault held the whole body: a 300 MiB body raised the peak by about 500 MB.
   const generousRise = 48;
 
-  it('refuses a chunked 300 MiB body with 413 after the first 64 KiB', async () => {
+  /** Offers a 300 MiB chunked body, one reused 1 MiB chunk at a time, until answered. */
+  async function chunkedAttack(): Promise<{ answer: RawAnswer; sent: number }> {
     const socket = await open();
     const answer = answerOn(socket);
     let answered = false;
@@ -177,14 +178,18 @@ describe('bodies over the limit and compressed bodies', () => {
     ]);
     const sent = await pump(socket, chunk, 300, () => answered);
     if (!answered && !socket.destroyed) socket.write('0\r\n\r\n');
-    const refused = await answer;
-    socket.destroy();
+    return { answer: await answer.finally(() => socket.destroy()), sent };
+  }
+
+  it('refuses chunked 300 MiB bodies, three at once, with 413 after the first 64 KiB', async () => {
+    const attacks = await Promise.all([chunkedAttack(), chunkedAttack(), chunkedAttack()]);
     const peak = peakMemory(stack.vault.child.pid ?? 0);
+    const sent = attacks.map(({ sent: bytes }) => (bytes / mebibyte).toFixed(1)).join(', ');
     console.log(
-      `chunked 300 MiB body: ${(sent / mebibyte).toFixed(1)} MiB written before the answer; ` +
+      `three chunked 300 MiB bodies at once: ${sent} MiB written before the answers; ` +
         `vault peak memory (VmHWM) ${peak.toFixed(1)} MiB, ${startPeak.toFixed(1)} MiB before`,
     );
-    expectFailure(refused, 413, 'body-too-large');
+    for (const { answer } of attacks) expectFailure(answer, 413, 'body-too-large');
     expect(peak - startPeak).toBeLessThan(generousRise);
   }, 60_000);
 
