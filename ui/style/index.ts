@@ -4,6 +4,7 @@ import './site.css';
 import './dashboard.css';
 import './sharing.css';
 import './credentials.css';
+import './activity-settings.css';
 import './enrolment.css';
 
 export { BrandLockup } from './BrandLockup';
