@@ -146,20 +146,18 @@ TEST_F(TokenGateTest, DoesNotCacheAnUnreachableProvider) {
 
 TEST_F(TokenGateTest, JunkTokensNeverReachTheProviderNorPushOutRealVerdicts) {
   // A burst large enough that the flood below is refused for what it is, not held off.
-  auto g = gate(30, true, {1'000'000, 1'000, 10'000});
+  TokenGate g(provider, clock, {"demo-mossgate", true, 30, {1'000'000, 1'000, 10'000}, 50});
   const auto good = bearer("none", "demo-mossgate", inAnHour);
   ASSERT_TRUE(g.check(good, "198.51.100.1"));
   // More than the cache holds, of each kind that the claims alone refuse.
-  for (int i = 0; i < 12'000; ++i) {
+  for (int i = 0; i < 200; ++i) {
     const std::string sub = "junk-" + std::to_string(i);
-    const std::string junk[] = {
-        "Bearer x.y" + std::to_string(i),
-        bearer("none", "other-project", inAnHour, sub),
-        bearer("none", "demo-mossgate", clock.now / 1000 - 1, sub),
-        bearer("HS256", "demo-mossgate", inAnHour, sub),
-    };
-    const auto& token = junk[static_cast<std::size_t>(i) % std::size(junk)];
-    ASSERT_TRUE(refused(g.check(token, "198.51.100.2"))) << i;
+    const std::string junk = i % 4 == 0   ? "Bearer x.y" + std::to_string(i)
+                             : i % 4 == 1 ? bearer("none", "other-project", inAnHour, sub)
+                             : i % 4 == 2
+                                 ? bearer("none", "demo-mossgate", clock.now / 1000 - 1, sub)
+                                 : bearer("HS256", "demo-mossgate", inAnHour, sub);
+    ASSERT_TRUE(refused(g.check(junk, "198.51.100.2"))) << i;
   }
   EXPECT_EQ(provider.lookups, 1);
   EXPECT_TRUE(g.check(good, "198.51.100.1"));

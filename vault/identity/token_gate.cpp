@@ -5,9 +5,6 @@
 namespace mossgate::vault {
 namespace {
 
-// A bound on memory: a flood of distinct tokens cannot grow the cache beyond it.
-constexpr std::size_t maxCachedVerdicts = 10'000;
-
 Unexpected<IdentityProblem> refused(std::string detail) {
   return fail(IdentityProblem{IdentityProblem::Kind::TokenRefused, std::move(detail)});
 }
@@ -110,10 +107,10 @@ Result<IdentityUser, IdentityProblem> TokenGate::ask(const std::string& token,
 
 void TokenGate::remember(const std::string& token, const Verdict& verdict) {
   const std::lock_guard lock(lock_);
-  if (cache_.size() >= maxCachedVerdicts) {
+  if (cache_.size() >= settings_.cacheCapacity) {
     const std::int64_t now = clock_.nowMs();
     std::erase_if(cache_, [now](const auto& entry) { return entry.second.validUntilMs <= now; });
-    if (cache_.size() >= maxCachedVerdicts)
+    if (cache_.size() >= settings_.cacheCapacity)
       cache_.clear();
   }
   cache_.insert_or_assign(token, verdict);

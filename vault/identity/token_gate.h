@@ -27,6 +27,8 @@ struct TokenGateSettings {
   bool acceptUnsignedTokens = false; // the emulator's tokens (alg "none")
   int cacheSeconds = 30;             // 0: ask the provider every time
   FailureLimit failureLimit{};       // failed checks allowed per client
+  // A bound on memory: a flood of distinct tokens cannot grow the cache beyond it.
+  std::size_t cacheCapacity = 10'000;
 };
 
 class TokenGate {
