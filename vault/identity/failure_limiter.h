@@ -111,9 +111,9 @@ private:
   const Clock& clock_;
   const FailureLimit limit_;
   std::mutex lock_;
-  std::unordered_map<std::string, std::int64_t>
-      clients_;               // key → when all its failures are forgiven
-  std::int64_t overflow_ = 0; // the same, shared by clients beyond the table
+  // Per client key: the moment all of its failures will have been forgiven.
+  std::unordered_map<std::string, std::int64_t> clients_;
+  std::int64_t overflow_ = 0; // the same, shared by the clients beyond the table
   std::int64_t nextSweepMs_ = 0;
 };
 

@@ -22,7 +22,7 @@ TokenGate::TokenGate(IdentityProvider& provider, const Clock& clock, TokenGateSe
 Result<IdentityUser, IdentityProblem> TokenGate::check(std::string_view authorization,
                                                        std::string_view client) {
   constexpr std::string_view scheme = "Bearer ";
-  // No token guesses nothing and costs nothing, so it does not count as a failure.
+  // A request without a token guesses nothing and costs nothing: not counted as a failure.
   if (authorization.size() <= scheme.size() || authorization.substr(0, scheme.size()) != scheme) {
     return refused("no bearer token");
   }
