@@ -3,7 +3,7 @@
 PROFILE ?= local
 export PROFILE
 
-.PHONY: setup build run test
+.PHONY: setup build run test fuzz
 setup:
 	@scripts/setup
 build: setup
@@ -12,3 +12,6 @@ run: build
 	@scripts/run
 test: build
 	@scripts/test
+# Not part of test: runs each libFuzzer harness for FUZZ_SECONDS (default 60).
+fuzz: setup
+	@scripts/fuzz
