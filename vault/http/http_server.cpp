@@ -28,10 +28,10 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
 
-constexpr std::uint64_t maxBodyBytes = 64 * 1024;
+constexpr std::uint64_t maxBodyBytes = std::uint64_t{64} * 1024;
 constexpr std::uint32_t maxHeadBytes = 16 * 1024;
 // The read buffer holds one whole head; body bytes only pass through it.
-constexpr std::size_t readBufferBytes = 2 * maxHeadBytes;
+constexpr std::size_t readBufferBytes = std::size_t{2} * maxHeadBytes;
 // How long a refused client may go on sending after its answer: reading and
 // dropping what is on the way lets it see the answer instead of a reset.
 constexpr std::chrono::seconds lingerTime{1};
@@ -177,7 +177,7 @@ private:
     });
   }
 
-  /** Answers and closes: the request, or what is left of it, is not read. */
+  /** Answers with a refusal and closes; any rest of the request is not read. */
   void refuse(const Failure& failure) { write(context_.router.refusal(failure, origin()), false); }
 
   void write(ApiAnswer answer, bool keepAlive) {
