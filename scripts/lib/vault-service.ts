@@ -13,13 +13,24 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
 export const vaultBinary =
   process.env.MOSSGATE_VAULT_BINARY ?? join(root, 'build/release/mossgate-vault');
 
+// What AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer print
+// first when they report (the service's own log lines never look like this).
+const sanitizerReport =
+  /^==\d+==ERROR: \w+Sanitizer|^SUMMARY: \w+Sanitizer|^\S+:\d+:\d+: runtime error: /m;
+
+/** The sanitizer report in a sanitizer build's stderr, from its first line on, if there is one. */
+export function findSanitizerReport(stderr: string): string | undefined {
+  const at = stderr.search(sanitizerReport);
+  return at < 0 ? undefined : stderr.slice(at);
+}
+
 export interface VaultProcess {
   readonly origin: string;
   readonly dataDir: string;
   readonly child: ChildProcess;
-  /** SIGTERM, then waits; resolves to the exit code. */
+  /** SIGTERM, then waits; resolves to the exit code, rejects with a sanitizer report. */
   stop(): Promise<number | null>;
-  /** SIGKILL, then waits. */
+  /** SIGKILL, then waits; rejects with a sanitizer report made before. */
   kill(): Promise<void>;
 }
 
@@ -29,14 +40,17 @@ export interface VaultOptions {
   port?: number;
   dataDir?: string;
   args?: string[];
+  /** Another program than `vaultBinary` (a stand-in, in the launcher's own tests). */
+  binary?: string;
 }
 
 export async function startVault(options: VaultOptions): Promise<VaultProcess> {
-  if (!existsSync(vaultBinary)) throw new Error(`${vaultBinary} is not built; run make build`);
+  const binary = options.binary ?? vaultBinary;
+  if (!existsSync(binary)) throw new Error(`${binary} is not built; run make build`);
   const port = options.port ?? (await freePort());
   const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'mossgate-vault-'));
   const child = spawn(
-    vaultBinary,
+    binary,
     [
       '--listen',
       `127.0.0.1:${port}`,
@@ -52,9 +66,19 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
   );
   let output = '';
   child.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()));
+  // 'close', not 'exit': a report is only whole once stderr has been read to its end.
   const exited = new Promise<number | null>((resolve) =>
-    child.once('exit', (code) => resolve(code)),
+    child.once('close', (code) => resolve(code)),
   );
+  // A report fails whoever stops the service, even a test that ignores how it exited
+  // (LeakSanitizer's reports come only at that exit) or whose requests a report cut off.
+  const checked = async (code: number | null): Promise<number | null> => {
+    const report = findSanitizerReport(output);
+    if (report) {
+      throw new Error(`mossgate-vault reported a sanitizer error (exit code ${code}):\n${report}`);
+    }
+    return code;
+  };
   const origin = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + 15_000;
   for (;;) {
@@ -73,11 +97,11 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
     child,
     stop: async () => {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
-      return exited;
+      return checked(await exited);
     },
     kill: async () => {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
-      await exited;
+      await checked(await exited);
     },
   };
 }
