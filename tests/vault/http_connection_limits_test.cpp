@@ -1,4 +1,5 @@
 // Connection places per client and in all, and what counts as one client.
+#include "core/client_address.h"
 #include "http/connection_limits.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ TEST(ConnectionLimits, CountsAnIpv6HostByItsSlash64) {
   EXPECT_EQ(clientKey("2001:db8:1:2:bbbb::9"), clientKey("2001:db8:1:2:aaaa::1"));
   EXPECT_NE(clientKey("2001:db8:1:3::1"), clientKey("2001:db8:1:2::1"));
   EXPECT_EQ(clientKey("::1"), "::/64");
+  EXPECT_NE(clientKey("::1"), clientKey("127.0.0.1"));
+  EXPECT_EQ(clientKey(""), "");
 }
 
 } // namespace

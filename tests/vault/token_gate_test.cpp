@@ -301,15 +301,6 @@ TEST_F(TokenGateTest, ConcurrentFailuresAreHeldNearTheBurst) {
   EXPECT_LE(provider.lookups, 20 + 8);
 }
 
-TEST(FailureLimiter, KeysIpv4AsItIsAndIpv6ByItsPrefix) {
-  EXPECT_EQ(failureClientKey("203.0.113.7"), "203.0.113.7");
-  EXPECT_EQ(failureClientKey("::ffff:203.0.113.7"), "203.0.113.7");
-  EXPECT_EQ(failureClientKey("2001:db8:1:2::1"), failureClientKey("2001:db8:1:2:ffff::9"));
-  EXPECT_NE(failureClientKey("2001:db8:1:2::1"), failureClientKey("2001:db8:1:3::1"));
-  EXPECT_NE(failureClientKey("::1"), failureClientKey("127.0.0.1"));
-  EXPECT_EQ(failureClientKey(""), "");
-}
-
 TEST(FailureLimiter, KeepsItsTableBoundedAndLetsNoFloodEscapeTheLimit) {
   PinnedClock clock;
   FailureLimiter limiter(clock, {3, 1'000, 100});

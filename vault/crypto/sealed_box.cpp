@@ -84,12 +84,13 @@ SealedBox::SealedBox(Bytes key, RandomSource& random) : key_(std::move(key)), ra
 }
 
 Bytes SealedBox::seal(std::string_view plaintext, std::string_view associatedData) const {
-  Bytes out{formatVersion};
-  out.insert(out.end(), keyId_.begin(), keyId_.end());
-  const Bytes nonce = random_.bytes(nonceSize);
-  out.insert(out.end(), nonce.begin(), nonce.end());
   const std::size_t textAt = headerSize + nonceSize;
-  out.resize(textAt + plaintext.size() + tagSize);
+  // Sized once and filled in place: growing a one-byte vector trips GCC 12's bounds warnings.
+  Bytes out(textAt + plaintext.size() + tagSize);
+  out[0] = formatVersion;
+  std::copy(keyId_.begin(), keyId_.end(), out.begin() + 1);
+  const Bytes nonce = random_.bytes(nonceSize);
+  std::copy(nonce.begin(), nonce.end(), out.begin() + static_cast<std::ptrdiff_t>(headerSize));
   const std::string_view header = textOf(out.data(), headerSize);
   const auto ctx = newContext();
   int length = 0;

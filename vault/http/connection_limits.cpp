@@ -1,9 +1,5 @@
 #include "http/connection_limits.h"
 
-#include <algorithm>
-#include <arpa/inet.h>
-#include <array>
-
 namespace mossgate::vault {
 
 ConnectionLimits::Ticket::Ticket(ConnectionLimits& limits, std::string client)
@@ -63,23 +59,6 @@ void ConnectionLimits::release(const std::string& client) {
   }
   if (callback)
     callback();
-}
-
-std::string clientKey(const std::string& address) {
-  std::array<unsigned char, 16> bytes{};
-  if (::inet_pton(AF_INET6, address.c_str(), bytes.data()) != 1)
-    return address; // IPv4 (or anything else) counts as itself
-  // ::ffff:a.b.c.d is an IPv4 client reaching an IPv6 socket.
-  const std::array<unsigned char, 12> mapped{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-  if (std::equal(mapped.begin(), mapped.end(), bytes.begin())) {
-    std::array<char, INET_ADDRSTRLEN> text{};
-    ::inet_ntop(AF_INET, bytes.data() + 12, text.data(), text.size());
-    return text.data();
-  }
-  std::fill(bytes.begin() + 8, bytes.end(), 0);
-  std::array<char, INET6_ADDRSTRLEN> text{};
-  ::inet_ntop(AF_INET6, bytes.data(), text.data(), text.size());
-  return std::string(text.data()) + "/64";
 }
 
 } // namespace mossgate::vault

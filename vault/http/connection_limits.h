@@ -53,7 +53,4 @@ private:
   std::function<void()> onRelease_;
 };
 
-/** The key a client's connections count under: its IPv4 address, or its IPv6 /64. */
-std::string clientKey(const std::string& address);
-
 } // namespace mossgate::vault

@@ -1,5 +1,6 @@
 #include "http/http_server.h"
 
+#include "core/client_address.h"
 #include "http/api_router.h"
 #include "http/connection_limits.h"
 

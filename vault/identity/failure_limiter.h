@@ -10,11 +10,10 @@
 // one bucket instead of growing memory or escaping the limit.
 #pragma once
 
+#include "core/client_address.h"
 #include "core/clock.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -30,26 +29,6 @@ struct FailureLimit {
   std::size_t maxClients = 10'000; // clients tracked at once
 };
 
-/**
- * The key a client is counted under: an IPv4 address as it is (also when it
- * arrives IPv4-mapped), an IPv6 address by its /64 prefix, because one host
- * usually holds a whole /64 and could otherwise change address per request.
- */
-inline std::string failureClientKey(std::string_view address) {
-  const std::string text(address);
-  std::array<unsigned char, 16> bytes{};
-  if (text.find(':') == std::string::npos || inet_pton(AF_INET6, text.c_str(), bytes.data()) != 1)
-    return text;
-  constexpr std::array<unsigned char, 12> mappedPrefix = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-  if (std::equal(mappedPrefix.begin(), mappedPrefix.end(), bytes.begin())) {
-    std::array<char, INET_ADDRSTRLEN> ipv4{};
-    inet_ntop(AF_INET, bytes.data() + 12, ipv4.data(), ipv4.size());
-    return ipv4.data();
-  }
-  // Never shown anywhere, so the prefix's raw bytes serve as the key.
-  return "ipv6/64 " + std::string(reinterpret_cast<const char*>(bytes.data()), 8);
-}
-
 class FailureLimiter {
 public:
   FailureLimiter(const Clock& clock, FailureLimit limit) : clock_(clock), limit_(limit) {}
@@ -58,7 +37,7 @@ public:
   [[nodiscard]] bool allows(std::string_view client) {
     const std::int64_t now = clock_.nowMs();
     const std::lock_guard lock(lock_);
-    const std::string key = failureClientKey(client);
+    const std::string key = clientKey(client);
     const auto found = clients_.find(key);
     if (found == clients_.end())
       return !tableFull(now) || hasFailureLeft(overflow_, now);
@@ -69,7 +48,7 @@ public:
   void recordFailure(std::string_view client) {
     const std::int64_t now = clock_.nowMs();
     const std::lock_guard lock(lock_);
-    std::int64_t& forgivenAt = slot(failureClientKey(client), now);
+    std::int64_t& forgivenAt = slot(clientKey(client), now);
     // Concurrent checks may all have been allowed before any failed; the debt
     // is capped at one window so that they cannot push the client far beyond it.
     forgivenAt = std::min(std::max(forgivenAt, now) + limit_.refillMs, now + window());

@@ -104,7 +104,8 @@ Result<std::vector<Account>> loadWithDetails(Database& db, std::string_view wher
     return found == byAccount.end() ? nullptr : found->second;
   };
 
-  const std::string within = "(" + std::string(where) + ")";
+  std::string within;
+  within.append("(").append(where).append(")");
   Status done = forEachDetail(
       db,
       "SELECT g.account_id, g.email, g.access FROM grants g JOIN accounts a ON a.id = g.account_id",
