@@ -141,9 +141,12 @@ export async function startStack(args: string[] = []): Promise<Stack> {
       identity: new Identity(emulator),
       vault,
       stop: async () => {
-        await vault.stop();
-        rmSync(vault.dataDir, { recursive: true, force: true });
-        await emulator.stop();
+        try {
+          await vault.stop();
+        } finally {
+          rmSync(vault.dataDir, { recursive: true, force: true });
+          await emulator.stop();
+        }
       },
     };
   } catch (error) {

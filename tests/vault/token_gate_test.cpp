@@ -87,6 +87,19 @@ TEST_F(TokenGateTest, RefusesBeforeAskingTheProvider) {
   EXPECT_EQ(provider.lookups, 0);
 }
 
+TEST_F(TokenGateTest, RefusesAnExpiryNoClockCanReach) {
+  // Its milliseconds would overflow 64 bits; the sanitizer build stops on any such conversion.
+  const nlohmann::json header = {{"alg", "none"}};
+  for (const double exp : {1e300, -1e300, 1e16}) {
+    const nlohmann::json payload = {{"aud", "demo-mossgate"}, {"sub", "uid-1"}, {"exp", exp}};
+    auto g = gate(30);
+    EXPECT_TRUE(refused(
+        g.check("Bearer " + base64Url(header.dump()) + "." + base64Url(payload.dump()) + ".sig",
+                "127.0.0.1")));
+  }
+  EXPECT_EQ(provider.lookups, 0);
+}
+
 TEST_F(TokenGateTest, AcceptsUnsignedTokensOnlyInEmulatorMode) {
   auto production = gate(30, false);
   EXPECT_TRUE(refused(production.check(bearer("none", "demo-mossgate", inAnHour), "127.0.0.1")));

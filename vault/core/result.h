@@ -25,6 +25,12 @@ inline Unexpected<Error> fail(std::string message) {
   return Unexpected<Error>{Error{std::move(message)}};
 }
 
+/** A literal message: an exact match, so the template above (which not every compiler can
+ * build from a C string) is never chosen for it. */
+inline Unexpected<Error> fail(const char* message) {
+  return fail(std::string(message));
+}
+
 template <class T, class E = Error> class [[nodiscard]] Result {
 public:
   Result(T value)

@@ -6,6 +6,8 @@
 namespace mossgate::vault {
 namespace {
 
+constexpr double maxExpirySeconds = 1e12;
+
 std::optional<std::string> decodeBase64Url(std::string_view text) {
   std::string out;
   unsigned buffer = 0;
@@ -71,7 +73,11 @@ Result<TokenClaims> readTokenClaims(std::string_view token) {
   claims.algorithm = alg->get<std::string>();
   claims.audience = aud->get<std::string>();
   claims.subject = sub->get<std::string>();
-  claims.expiresAtMs = static_cast<std::int64_t>(exp->get<double>() * 1000.0);
+  // Beyond about ten thousand years the milliseconds would not fit, and no real token says so.
+  const double expiresAt = exp->get<double>();
+  if (!(expiresAt > -maxExpirySeconds && expiresAt < maxExpirySeconds))
+    return fail("expiry out of range");
+  claims.expiresAtMs = static_cast<std::int64_t>(expiresAt * 1000.0);
   return claims;
 }
 
