@@ -42,6 +42,8 @@ export interface VaultOptions {
   args?: string[];
   /** Another program than `vaultBinary` (a stand-in, in the launcher's own tests). */
   binary?: string;
+  /** Starts the service under this umask (octal text), for tests of the modes it sets itself. */
+  umask?: string;
 }
 
 export async function startVault(options: VaultOptions): Promise<VaultProcess> {
@@ -49,21 +51,22 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
   if (!existsSync(binary)) throw new Error(`${binary} is not built; run make build`);
   const port = options.port ?? (await freePort());
   const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'mossgate-vault-'));
-  const child = spawn(
-    binary,
-    [
-      '--listen',
-      `127.0.0.1:${port}`,
-      '--data',
-      dataDir,
-      '--project',
-      'demo-mossgate',
-      '--identity-emulator',
-      options.emulatorOrigin,
-      ...(options.args ?? []),
-    ],
-    { stdio: ['ignore', 'ignore', 'pipe'] },
-  );
+  const args = [
+    '--listen',
+    `127.0.0.1:${port}`,
+    '--data',
+    dataDir,
+    '--project',
+    'demo-mossgate',
+    '--identity-emulator',
+    options.emulatorOrigin,
+    ...(options.args ?? []),
+  ];
+  const child = options.umask
+    ? spawn('/bin/sh', ['-c', `umask ${options.umask} && exec "$0" "$@"`, binary, ...args], {
+        stdio: ['ignore', 'ignore', 'pipe'],
+      })
+    : spawn(binary, args, { stdio: ['ignore', 'ignore', 'pipe'] });
   let output = '';
   child.stderr?.on('data', (chunk: Buffer) => (output += chunk.toString()));
   // 'close', not 'exit': a report is only whole once stderr has been read to its end.

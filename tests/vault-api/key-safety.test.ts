@@ -1,7 +1,7 @@
 // The key and the database belong together: the service refuses to start
 // over stored data with a missing, different or exposed key file instead of
 // making a new key, and creates its key and database owner-only.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import {
   chmodSync,
   existsSync,
@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { freePort } from '../../scripts/lib/free-port';
-import { call, draft, projectId, vaultBinary } from './harness';
+import { call, draft, projectId, startVault, vaultBinary } from './harness';
 import { ScriptedIdentity } from './scripted-identity';
 
 let identity: ScriptedIdentity;
@@ -30,6 +30,7 @@ afterAll(async () => {
   if (dataDir) rmSync(join(dataDir, '..'), { recursive: true, force: true });
 });
 
+/** The service's arguments on the test's data folder, for a start that is expected to fail. */
 const args = (port: number) => [
   '--listen',
   `127.0.0.1:${port}`,
@@ -41,39 +42,8 @@ const args = (port: number) => [
   identity.origin,
 ];
 
-/** Starts the service under the given umask and waits until it answers. */
-async function launch(umask: string) {
-  const port = await freePort();
-  const child = spawn(
-    '/bin/sh',
-    ['-c', `umask ${umask} && exec "$0" "$@"`, vaultBinary, ...args(port)],
-    {
-      stdio: ['ignore', 'ignore', 'pipe'],
-    },
-  );
-  let output = '';
-  child.stderr.on('data', (chunk: Buffer) => (output += chunk.toString()));
-  const exited = new Promise<number | null>((resolve) => child.once('exit', resolve));
-  const origin = `http://127.0.0.1:${port}`;
-  for (const deadline = Date.now() + 10_000; ;) {
-    if (child.exitCode !== null) throw new Error(`mossgate-vault exited:\n${output}`);
-    try {
-      await fetch(`${origin}/api/auth/me`);
-      break;
-    } catch {
-      if (Date.now() > deadline) throw new Error(`mossgate-vault did not start:\n${output}`);
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  }
-  return {
-    origin,
-    // SIGKILL: a clean stop waits seconds for idle connections, and is not what these tests are about.
-    kill: async () => {
-      child.kill('SIGKILL');
-      await exited;
-    },
-  };
-}
+/** Starts the service on the test's data folder under the given umask. */
+const launch = (umask: string) => startVault({ emulatorOrigin: identity.origin, dataDir, umask });
 
 const modeOf = (name: string) => statSync(join(dataDir, name)).mode & 0o777;
 const keyFile = () => join(dataDir, 'vault.key');

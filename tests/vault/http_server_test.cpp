@@ -2,6 +2,7 @@
 // queues show in milliseconds: a real server on a loopback port, real sockets,
 // a real store, and an identity provider that can be held to keep workers busy.
 // The API tests run the same against the built service with its real bounds.
+#include "base64url.h"
 #include "http/http_server.h"
 #include "store/sqlite/sqlite_store.h"
 
@@ -13,7 +14,6 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -58,19 +58,6 @@ private:
   bool open_ = true;
   int entered_ = 0;
 };
-
-std::string base64Url(const std::string& text) {
-  std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(text.data()),
-                                      static_cast<int>(text.size()));
-  out.resize(static_cast<std::size_t>(written));
-  for (char& c : out)
-    c = c == '+' ? '-' : c == '/' ? '_' : c;
-  while (!out.empty() && out.back() == '=')
-    out.pop_back();
-  return out;
-}
 
 /** An unsigned token of the emulator's kind for project "p". */
 std::string token() {

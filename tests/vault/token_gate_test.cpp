@@ -1,12 +1,12 @@
 // The gate's own rules with a pinned clock. The provider here is a stand-in
 // that counts lookups; the real emulator and a scripted provider are
 // exercised by the API tests.
+#include "base64url.h"
 #include "identity/token_gate.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 #include <thread>
 #include <vector>
 
@@ -32,19 +32,6 @@ public:
   }
   Result<void, IdentityProblem> deleteUser(const std::string&) override { return {}; }
 };
-
-std::string base64Url(const std::string& text) {
-  std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                      reinterpret_cast<const unsigned char*>(text.data()),
-                                      static_cast<int>(text.size()));
-  out.resize(static_cast<std::size_t>(written));
-  for (char& c : out)
-    c = c == '+' ? '-' : c == '/' ? '_' : c;
-  while (!out.empty() && out.back() == '=')
-    out.pop_back();
-  return out;
-}
 
 std::string bearer(const std::string& alg, const std::string& aud, std::int64_t expSeconds,
                    const std::string& sub = "uid-1") {

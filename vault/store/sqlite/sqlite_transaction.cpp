@@ -25,6 +25,18 @@ std::string accessName(Access access) {
   return access == Access::Both ? "both" : "tokens";
 }
 
+/** The one blob a query keyed by `key` finds, or none when it finds no row. */
+Result<std::optional<Bytes>> optionalBlob(Database& db, const char* sql, std::string_view key) {
+  Statement query(db, sql);
+  query.bind(1, key);
+  auto row = query.next();
+  if (!row)
+    return fail(row.error());
+  if (!row.value())
+    return std::optional<Bytes>();
+  return std::optional<Bytes>(query.blob(0));
+}
+
 } // namespace
 
 SqliteTransaction::SqliteTransaction(SqliteStore& store, std::unique_ptr<Database> db,
@@ -218,14 +230,7 @@ Result<bool> SqliteTransaction::removeCredentialRequest(const std::string& accou
 }
 
 Result<std::optional<Bytes>> SqliteTransaction::sealedCredentials(const std::string& accountId) {
-  Statement query(*db_, "SELECT sealed FROM credentials WHERE account_id = ?1");
-  query.bind(1, accountId);
-  auto row = query.next();
-  if (!row)
-    return fail(row.error());
-  if (!row.value())
-    return std::optional<Bytes>();
-  return std::optional<Bytes>(query.blob(0));
+  return optionalBlob(*db_, "SELECT sealed FROM credentials WHERE account_id = ?1", accountId);
 }
 
 Status SqliteTransaction::putCredentials(const std::string& accountId, const Bytes& sealed) {
@@ -322,14 +327,7 @@ Status SqliteTransaction::deleteUser(const Leaver& leaver) {
 }
 
 Result<std::optional<Bytes>> SqliteTransaction::keyCheck() {
-  Statement query(*db_, "SELECT value FROM meta WHERE name = ?1");
-  query.bind(1, keyCheckName);
-  auto row = query.next();
-  if (!row)
-    return fail(row.error());
-  if (!row.value())
-    return std::optional<Bytes>();
-  return std::optional<Bytes>(query.blob(0));
+  return optionalBlob(*db_, "SELECT value FROM meta WHERE name = ?1", keyCheckName);
 }
 
 Status SqliteTransaction::putKeyCheck(const Bytes& check) {
