@@ -1,5 +1,6 @@
-import { Activity, ArrowUpRight } from 'lucide-preact';
+import { Activity } from 'lucide-preact';
 import type { ActivityEvent } from '../../service';
+import { RailHeading } from '../layout/RailHeading';
 import { eventDate } from './event-time';
 
 interface RailActivityProps {
@@ -11,17 +12,12 @@ interface RailActivityProps {
 export function RailActivity({ events, showActivity }: RailActivityProps) {
   return (
     <section class="rail-activity" aria-labelledby="rail-activity-title">
-      <div class="rail-heading">
-        <h2 id="rail-activity-title">Latest activity</h2>
-        <button
-          type="button"
-          class="icon-button"
-          aria-label="View activity log"
-          onClick={showActivity}
-        >
-          <ArrowUpRight size={16} aria-hidden="true" />
-        </button>
-      </div>
+      <RailHeading
+        id="rail-activity-title"
+        title="Latest activity"
+        linkLabel="View activity log"
+        onLink={showActivity}
+      />
       {events.length > 0 ? (
         events.slice(0, 2).map((event) => (
           <div key={event.id} class="rail-event">

@@ -1,6 +1,7 @@
 import { ArrowRight, ArrowUpRight, Users } from 'lucide-preact';
 import type { VaultAccount } from '../../service';
 import { sharedPeople } from '../controller/dashboard-state';
+import { RailHeading } from '../layout/RailHeading';
 import { accountCount, displayName, initials } from './people';
 
 const shownPeople = 5;
@@ -15,17 +16,12 @@ export function PeoplePanel({ accounts, showSharedAccess }: PeoplePanelProps) {
   const people = sharedPeople(accounts);
   return (
     <section class="people-panel" aria-labelledby="people-panel-title">
-      <div class="rail-heading">
-        <h2 id="people-panel-title">Shared people</h2>
-        <button
-          type="button"
-          class="icon-button"
-          aria-label="Manage shared access"
-          onClick={showSharedAccess}
-        >
-          <ArrowUpRight size={16} aria-hidden="true" />
-        </button>
-      </div>
+      <RailHeading
+        id="people-panel-title"
+        title="Shared people"
+        linkLabel="Manage shared access"
+        onLink={showSharedAccess}
+      />
       <p class="rail-description">A little trust. All in one place.</p>
       {people.length > 0 ? (
         <ul class="people-list">
