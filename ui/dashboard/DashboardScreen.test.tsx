@@ -62,7 +62,7 @@ describe('dock and page heading', () => {
   it('greets the user by the first part of the address in the morning', async () => {
     await renderDashboard([]);
     expect(document.querySelector('.greeting-line')?.textContent).toBe('Good morning, ana.');
-    expect(screen.getByRole('button', { name: 'Your workspace' }).textContent).toBe('AN');
+    expect(screen.getByRole('button', { name: 'AN Your workspace' }).textContent).toBe('AN');
   });
 });
 
@@ -129,7 +129,7 @@ describe('dialog frame', () => {
 
   it('focuses the close button, wraps Tab at both ends and gives the focus back', async () => {
     await renderDashboard([]);
-    const opener = screen.getByRole('button', { name: 'Your workspace' });
+    const opener = screen.getByRole('button', { name: 'AN Your workspace' });
     opener.focus();
     fireEvent.click(opener);
     await advance(0);

@@ -22,7 +22,9 @@ export function Dock({ section, pendingRequests, onSelect, onAdd, onSignOut }: D
       key={name}
       type="button"
       class={name === section ? 'active' : undefined}
-      aria-label={name}
+      // Where the shown label is the whole name, the name comes from the content, so it
+      // also holds the request count shown beside it; a label would leave the count out.
+      aria-label={dockLabel === name ? undefined : name}
       aria-current={name === section ? 'page' : undefined}
       onClick={() => onSelect(name)}
     >

@@ -10,11 +10,18 @@ interface TopBarProps {
 }
 
 export function TopBar({ email, hour, onWorkspace, onAdd }: TopBarProps) {
+  const initials = avatarInitials(email);
   return (
     <header class="topbar">
       <div class="dashboard-greeting">
-        <button type="button" class="avatar self" aria-label="Your workspace" onClick={onWorkspace}>
-          {avatarInitials(email)}
+        {/* The name starts with the initials shown, so a voice command that says them finds it. */}
+        <button
+          type="button"
+          class="avatar self"
+          aria-label={`${initials} Your workspace`.trim()}
+          onClick={onWorkspace}
+        >
+          {initials}
         </button>
         <div>
           <p class="greeting-label">YOUR EVERYDAY PEACE OF MIND</p>
