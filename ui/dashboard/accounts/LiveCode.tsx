@@ -5,7 +5,7 @@ import { isLive } from '../controller/code-clock';
 import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
 import type { CardClock } from './card-clock';
-import { countdownBarRun, countdownBarTime, nextSecondsLeft } from './countdown-bar';
+import { barScale, countdownBarRun, countdownBarTime, nextSecondsLeft } from './countdown-bar';
 import { spacedCode } from './visible-accounts';
 
 /**
@@ -47,7 +47,8 @@ export function CopyButton({ account, clock, copied }: LiveProps & { copied: boo
 /**
  * The countdown. The bar runs by itself on the compositor and is set again
  * only when it comes back into view or the ticks did not go one second at a
- * time; the label's text is written straight into its node. A tick then
+ * time (without motion, it takes its length at each tick); the label's text
+ * is written straight into its node. A tick then
  * costs one text change for each card on screen and no drawing.
  */
 export function Countdown({ clock }: { clock: Store<CardClock> }) {
@@ -57,8 +58,8 @@ export function Countdown({ clock }: { clock: Store<CardClock> }) {
   const { secondsLeft } = clock.get();
 
   useLayoutEffect(() => {
-    const { keyframes, timing } = countdownBarRun();
-    const run = bar.current?.animate(keyframes, timing);
+    const barRun = countdownBarRun();
+    const run = barRun && bar.current?.animate(barRun.keyframes, barRun.timing);
     // An endless run ends only by being cancelled here, which is no failure.
     run?.finished.catch(() => undefined);
     let shown: number | undefined;
@@ -72,6 +73,8 @@ export function Countdown({ clock }: { clock: Store<CardClock> }) {
       if (run && (shown === undefined || seconds !== nextSecondsLeft(shown))) {
         // A start time runs the bar at once; play() would wait for a frame and lag the label.
         run.startTime = performance.now() - countdownBarTime(seconds, now() - tickedAt);
+      } else if (!run && bar.current) {
+        bar.current.style.transform = barScale(seconds);
       }
       shown = seconds;
       // The label's one text node is Preact's own; only its data changes.

@@ -4,7 +4,8 @@ const periodMs = codePeriodSeconds * 1000;
 // Each second the bar slides to its new length in this time, then holds.
 const slideMs = 900;
 
-const scale = (secondsLeft: number) => `scaleX(${secondsLeft / codePeriodSeconds})`;
+/** The bar's length for `secondsLeft`, as a transform of its full width. */
+export const barScale = (secondsLeft: number) => `scaleX(${secondsLeft / codePeriodSeconds})`;
 
 /** The seconds left after one more tick: 30, 29, … 1, then 30 again. */
 export const nextSecondsLeft = (secondsLeft: number) =>
@@ -15,14 +16,12 @@ export interface BarRun {
   readonly timing: KeyframeAnimationOptions;
 }
 
-const timing = { duration: periodMs, iterations: Infinity };
-
 /**
  * A whole 30-second window of the bar as one endless animation, so that the
  * compositor moves it and a tick costs the page nothing for it. The run's
  * time 0 is the tick that shows 30: the bar fills up from 1/30 in 0.9 s, and
  * at each later tick slides down by 1/30 in 0.9 s. Without motion it jumps to
- * each new length at the tick. Every card runs the same two, built once.
+ * each new length at the tick, set as a plain style: nothing animates.
  */
 const slidingRun: BarRun = {
   keyframes: [
@@ -30,24 +29,21 @@ const slidingRun: BarRun = {
       const shown = codePeriodSeconds - second;
       const before = shown === codePeriodSeconds ? 1 : shown + 1;
       return [
-        { offset: second / codePeriodSeconds, transform: scale(before) },
-        { offset: (second * 1000 + slideMs) / periodMs, transform: scale(shown) },
+        { offset: second / codePeriodSeconds, transform: barScale(before) },
+        { offset: (second * 1000 + slideMs) / periodMs, transform: barScale(shown) },
       ];
     }).flat(),
-    { offset: 1, transform: scale(1) },
+    { offset: 1, transform: barScale(1) },
   ],
-  timing,
-};
-
-const jumpingRun: BarRun = {
-  keyframes: [{ transform: scale(codePeriodSeconds) }, { transform: scale(0) }],
-  timing: { ...timing, easing: `steps(${codePeriodSeconds}, end)` },
+  timing: { duration: periodMs, iterations: Infinity },
 };
 
 // Read when a card appears, so a changed system setting reaches the cards drawn after it.
 const reducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)');
 
-export const countdownBarRun = (): BarRun => (reducedMotion?.matches ? jumpingRun : slidingRun);
+/** The bar's run, or none when the system asks for less motion. */
+export const countdownBarRun = (): BarRun | undefined =>
+  reducedMotion?.matches ? undefined : slidingRun;
 
 /** The run's time `sinceTick` ms after the tick that set `secondsLeft`. */
 export const countdownBarTime = (secondsLeft: number, sinceTick: number) =>
