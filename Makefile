@@ -3,7 +3,7 @@
 PROFILE ?= local
 export PROFILE
 
-.PHONY: setup build run test fuzz
+.PHONY: setup build run test fuzz screenshots
 setup:
 	@scripts/setup
 build: setup
@@ -15,3 +15,6 @@ test: build
 # Not part of test: runs each libFuzzer harness for FUZZ_SECONDS (default 60).
 fuzz: setup
 	@scripts/fuzz
+# Not part of test: pictures of the real window at two sizes into build/screenshots/.
+screenshots: build
+	@scripts/screenshots

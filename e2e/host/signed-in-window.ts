@@ -24,7 +24,17 @@ export interface SignedInWindow {
   stop(): Promise<void>;
 }
 
-export async function openSignedInWindow(prefix: string): Promise<SignedInWindow> {
+export interface SignedInWindowOptions {
+  /** Added to the host's environment; wins over its temporary XDG_DATA_HOME. */
+  readonly env?: NodeJS.ProcessEnv;
+  /** Runs on the signed-out window before signing in; must leave it on the sign-in page. */
+  readonly beforeSignIn?: (host: DrivenHost) => Promise<void>;
+}
+
+export async function openSignedInWindow(
+  prefix: string,
+  options: SignedInWindowOptions = {},
+): Promise<SignedInWindow> {
   const home = temporaryFolder(prefix);
   const stops: (() => Promise<unknown>)[] = [];
   const stop = async () => {
@@ -48,9 +58,10 @@ export async function openSignedInWindow(prefix: string): Promise<SignedInWindow
     const users = vaultUsers(emulator.origin, vault.origin);
     const user = await users.verified();
 
-    const host = await launchDrivenHost({ XDG_DATA_HOME: home.path });
+    const host = await launchDrivenHost({ XDG_DATA_HOME: home.path, ...options.env });
     stops.push(() => host.stop());
     const { driver } = host;
+    await options.beforeSignIn?.(host);
     const field = (label: string) => fieldLabelled(driver, label);
     await (await field('Email address')).sendKeys(user.email);
     await (await field('Password')).sendKeys(user.password);

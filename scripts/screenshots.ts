@@ -1,0 +1,317 @@
+// Pictures of the real desktop window (build/release/mossgate-automation under
+// Xvfb) at two window sizes: the sign-in pages, every dashboard section and
+// every dialog, with a handful of accounts. scripts/screenshots runs this in a
+// network namespace of its own, because the host's compiled-in addresses fix
+// the ports of the identity emulator and the vault service it starts.
+import { execFile } from 'node:child_process';
+import { mkdirSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { By, Origin, until, type WebDriver } from 'selenium-webdriver';
+import type { DrivenHost } from '../e2e/host/desktop-session';
+import { openSignedInWindow, type SignedInWindow } from '../e2e/host/signed-in-window';
+
+const run = promisify(execFile);
+const outputFolder = join(import.meta.dirname, '../build/screenshots');
+const sizes = [
+  { width: 1440, height: 960 },
+  { width: 1000, height: 800 },
+];
+const secret = 'JBSWY3DPEHPK3PXP';
+
+interface Scene {
+  readonly name: string;
+  /** Brings the window from the previous scene's end to this picture. */
+  readonly open: (driver: WebDriver) => Promise<void>;
+}
+
+const css = (selector: string) => By.css(selector);
+const buttonNamed = (name: string) => By.xpath(`//button[normalize-space(.)="${name}"]`);
+// The rail has buttons of the same names as some in the dialogs.
+const dialogButton = (name: string) =>
+  By.xpath(`//*[@role="dialog"]//button[normalize-space(.)="${name}"]`);
+
+async function click(driver: WebDriver, locator: By): Promise<void> {
+  const element = await driver.wait(until.elementLocated(locator), 10_000);
+  // Scrolled to the middle: at the edge the dock, fixed over the page's foot, takes the click.
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', element);
+  await element.click();
+}
+
+/** Closes a dialog left open, then picks `section` in the dock. */
+async function showSection(driver: WebDriver, section: string): Promise<void> {
+  const open = await driver.findElements(css('.modal-close'));
+  if (open.length > 0) {
+    // A focused field's suggestion list is a popup window of its own over the dialog.
+    await driver.executeScript('document.activeElement?.blur()');
+    for (const close of open) await close.click();
+    await driver.wait(
+      async () => (await driver.findElements(css('.modal-backdrop'))).length === 0,
+      10_000,
+    );
+  }
+  await click(driver, css(`.dashboard-dock button[aria-label="${section}"]`));
+  // Each section's picture starts at its top, whatever the scene before scrolled.
+  await driver.executeScript(`
+    for (const element of document.querySelectorAll('*')) {
+      if (element.scrollTop > 0) element.scrollTop = 0;
+    }
+  `);
+  await driver.wait(
+    until.elementLocated(css(`[aria-current="page"][aria-label="${section}"]`)),
+    10_000,
+  );
+}
+
+async function openDialog(driver: WebDriver, section: string, opener: By): Promise<void> {
+  await showSection(driver, section);
+  await click(driver, opener);
+  await driver.wait(until.elementLocated(css('[role="dialog"]')), 10_000);
+}
+
+/** Follows the link between the two sign-in pages (the same on both) unless `route` is shown. */
+async function showAuthPage(driver: WebDriver, route: string): Promise<void> {
+  const onRoute = async () => (await driver.getCurrentUrl()).endsWith(`#${route}`);
+  if (!(await onRoute())) await click(driver, css('.site-auth-switch a'));
+  await driver.wait(onRoute, 10_000);
+  await driver.wait(until.elementLocated(css('form input[type="password"]')), 15_000);
+}
+
+const signedOutScenes: Scene[] = [
+  { name: '01-sign-in', open: (driver) => showAuthPage(driver, '/login') },
+  { name: '02-register', open: (driver) => showAuthPage(driver, '/register') },
+];
+
+const signedInScenes: Scene[] = [
+  { name: '03-dashboard', open: (driver) => showSection(driver, 'Accounts') },
+  { name: '04-credentials', open: (driver) => showSection(driver, 'Manage credentials') },
+  {
+    name: '05-credentials-account',
+    open: async (driver) => {
+      await showSection(driver, 'Manage credentials');
+      await click(driver, By.xpath('//button[@class="credential-account-card"][.//*="GitHub"]'));
+      await driver.wait(until.elementLocated(css('input[name="password"]')), 10_000);
+    },
+  },
+  { name: '06-shared-access', open: (driver) => showSection(driver, 'Shared access') },
+  { name: '07-activity-log', open: (driver) => showSection(driver, 'Activity log') },
+  { name: '08-settings', open: (driver) => showSection(driver, 'Settings') },
+  { name: '09-dialog-add', open: (driver) => openDialog(driver, 'Accounts', css('.dock-add')) },
+  {
+    name: '10-dialog-add-manual',
+    open: async (driver) => {
+      await openDialog(driver, 'Accounts', css('.dock-add'));
+      await click(driver, dialogButton('Enter setup key manually'));
+    },
+  },
+  {
+    name: '11-dialog-share',
+    open: async (driver) => {
+      await openDialog(driver, 'Accounts', css('[aria-label="Manage GitHub"]'));
+      await click(driver, dialogButton('Manage shared access'));
+    },
+  },
+  {
+    name: '12-dialog-share-member',
+    open: async (driver) => {
+      await openDialog(driver, 'Accounts', css('[aria-label="Manage Notion"]'));
+      await click(driver, dialogButton('View access / request credentials'));
+    },
+  },
+  {
+    name: '13-dialog-manage',
+    open: (driver) => openDialog(driver, 'Accounts', css('[aria-label="Manage GitHub"]')),
+  },
+  {
+    name: '14-dialog-remove',
+    open: async (driver) => {
+      await openDialog(driver, 'Accounts', css('[aria-label="Manage GitHub"]'));
+      await click(driver, dialogButton('Remove account'));
+    },
+  },
+  { name: '15-dialog-help', open: (driver) => openDialog(driver, 'Accounts', css('.rail-help')) },
+  {
+    name: '16-dialog-security',
+    open: (driver) => openDialog(driver, 'Accounts', css('.vault-feature button')),
+  },
+  {
+    name: '17-dialog-delete-account',
+    open: (driver) => openDialog(driver, 'Settings', buttonNamed('Delete account')),
+  },
+  {
+    name: '18-dialog-workspace',
+    open: (driver) => openDialog(driver, 'Accounts', css('.workspace-select')),
+  },
+];
+
+/** Sets the window's outer size; the frameless window's page gets all of it, which is checked. */
+async function resize(driver: WebDriver, size: { width: number; height: number }) {
+  await driver
+    .manage()
+    .window()
+    .setRect({ x: 0, y: 0, ...size });
+  const inner = async () =>
+    (await driver.executeScript('return [innerWidth, innerHeight]')) as [number, number];
+  // The page learns its new size a frame or two later.
+  await driver
+    .wait(async () => {
+      const [width, height] = await inner();
+      return width === size.width && height === size.height;
+    }, 3000)
+    .catch(() => undefined);
+  const [width, height] = await inner();
+  if (width !== size.width || height !== size.height) {
+    console.log(
+      `window ${size.width}×${size.height}: the page is ${width}×${height} ` +
+        `(${width - size.width}, ${height - size.height})`,
+    );
+  }
+}
+
+/**
+ * Waits for the fonts and for every finite animation and transition (the
+ * cards' entrance, hover fades) to end; the countdown bars run for ever. Then
+ * parks the pointer where nothing reacts to it, so no hover is in the picture.
+ */
+async function settle(driver: WebDriver): Promise<void> {
+  const spot = (await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const interactive = 'a, button, input, select, textarea, label, [tabindex], .person-row';
+    document.fonts.ready.then(() => {
+      const candidates = [
+        [innerWidth - 3, innerHeight - 3], [innerWidth - 3, 3], [3, innerHeight - 3],
+        [innerWidth / 2, innerHeight - 3], [innerWidth / 2, 3],
+      ].map(([x, y]) => [Math.round(x), Math.round(y)]);
+      const free = candidates.find(([x, y]) => !document.elementFromPoint(x, y)?.closest(interactive));
+      const since = performance.now();
+      const wait = () => {
+        const moving = document.getAnimations().filter(
+          (animation) => animation.playState === 'running' &&
+            animation.effect?.getTiming().iterations !== Infinity,
+        );
+        if (moving.length > 0 && performance.now() - since < 5000) setTimeout(wait, 50);
+        else done(free ?? candidates[0]);
+      };
+      wait();
+    });
+  `)) as [number, number];
+  await driver.actions().move({ x: spot[0], y: spot[1], origin: Origin.VIEWPORT }).perform();
+  // Hover styles fade out with a transition of their own; then two frames for the paint.
+  await driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const since = performance.now();
+    const wait = () => {
+      const moving = document.getAnimations().filter(
+        (animation) => animation.playState === 'running' &&
+          animation.effect?.getTiming().iterations !== Infinity,
+      );
+      if (moving.length > 0 && performance.now() - since < 5000) setTimeout(wait, 50);
+      else requestAnimationFrame(() => requestAnimationFrame(() => done()));
+    };
+    wait();
+  `);
+}
+
+/** The window's own pixels as the X server holds them, cropped from the screen. */
+async function shoot(host: DrivenHost, file: string): Promise<void> {
+  const { driver, display } = host;
+  const { x, y, width, height } = await driver.manage().window().getRect();
+  await run(
+    'import',
+    ['-window', 'root', '-crop', `${width}x${height}+${x}+${y}`, '+repage', file],
+    {
+      env: { ...process.env, DISPLAY: display.display },
+    },
+  );
+}
+
+async function main(): Promise<void> {
+  rmSync(outputFolder, { recursive: true, force: true });
+  const folders = sizes.map(({ width, height }) => join(outputFolder, `${width}x${height}`));
+  for (const folder of folders) mkdirSync(folder, { recursive: true });
+  const started = performance.now();
+  let taken = 0;
+  const missed: string[] = [];
+  const tour = async (host: DrivenHost, scenes: Scene[]) => {
+    const { driver } = host;
+    for (const [index, size] of sizes.entries()) {
+      await resize(driver, size);
+      for (const scene of scenes) {
+        const name = `${size.width}x${size.height}/${scene.name}`;
+        const file = join(folders[index] ?? outputFolder, `${scene.name}.png`);
+        try {
+          await scene.open(driver);
+        } catch (error) {
+          // A host built from an older UI lacks some of the ways in; the other
+          // pictures are still worth having, and the screen shows where it stopped.
+          await shoot(host, file.replace(/\.png$/, '.failed.png'));
+          const reason = error instanceof Error ? error.message.split('\n')[0] : String(error);
+          missed.push(`${name}: ${reason}`);
+          console.log(`${name}: not reached (${reason})`);
+          continue;
+        }
+        await settle(driver);
+        await shoot(host, file);
+        taken += 1;
+        console.log(`${name}.png`);
+      }
+    }
+  };
+
+  const desktop = await openSignedInWindow('mossgate-screenshots-', {
+    beforeSignIn: async (host) => {
+      await tour(host, signedOutScenes);
+      // Signing in goes on from the sign-in form.
+      await showAuthPage(host.driver, '/login');
+    },
+  });
+  try {
+    await addAccounts(desktop);
+    await tour(desktop.host, signedInScenes);
+  } finally {
+    await desktop.stop();
+  }
+  const seconds = ((performance.now() - started) / 1000).toFixed(1);
+  console.log(`${taken} pictures in ${outputFolder} (${seconds} s)`);
+  if (missed.length > 0) {
+    console.error(`${missed.length} not taken:\n  ${missed.join('\n  ')}`);
+    process.exitCode = 1;
+  }
+}
+
+/**
+ * Four accounts of the user's own (one shared with another person, who asks
+ * for its login details) and one that another person shares with the user.
+ */
+async function addAccounts(desktop: SignedInWindow): Promise<void> {
+  const { users, user, driver } = desktop;
+  const other = await users.verified();
+  for (const name of ['GitHub', 'Figma', 'Slack', 'Amazon Web Services']) {
+    await users.addAccount(user, name, secret);
+  }
+  await users.addAccount(other, 'Notion', secret);
+  const github = (await users.accounts(user)).find((account) => account.name === 'GitHub');
+  const [notion] = await users.accounts(other);
+  await users.send(user, 'POST', `/accounts/${github?.id}/credentials`, {
+    username: 'octo',
+    password: 'not-a-real-password',
+    notes: 'Recovery codes are in the safe.',
+  });
+  await users.send(user, 'POST', `/accounts/${github?.id}/grants`, {
+    email: other.email,
+    access: 'tokens',
+  });
+  await users.send(other, 'POST', `/accounts/${github?.id}/credential-requests`);
+  await users.send(other, 'POST', `/accounts/${notion?.id}/grants`, {
+    email: user.email,
+    access: 'tokens',
+  });
+  // Focus reloads the vault, as coming back to the window does.
+  await driver.executeScript('window.dispatchEvent(new Event("focus"))');
+  await driver.wait(
+    async () => (await driver.findElements(css('.account-card'))).length === 5,
+    15_000,
+  );
+}
+
+await main();
