@@ -247,6 +247,7 @@ const rootAndDashboard: readonly Check[] = [
   ['.dashboard-dock', 'background-color', '#a6543a'],
   ['.dock-links button:not(.active)', 'color', '#f3ded5'],
   ['.dock-links button:not(.active)', 'border-radius', '12px'],
+  ['.dock-links button:not(.active)', 'min-height', '58px'],
   ['.dock-links button.active', 'background-color', '#ffffff1f'],
   ['.dock-links button.active', 'border-bottom-width', '2px'],
   ['.dock-links button.active', 'border-bottom-color', '#ebc8b9'],
