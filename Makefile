@@ -3,7 +3,10 @@
 PROFILE ?= local
 export PROFILE
 
-.PHONY: setup build run test fuzz screenshots
+# make install puts the release build under PREFIX (README, "Install"); DESTDIR stages it.
+PREFIX ?= /usr/local
+
+.PHONY: setup build run test fuzz screenshots install
 setup:
 	@scripts/setup
 build: setup
@@ -12,6 +15,8 @@ run: build
 	@scripts/run
 test: build
 	@scripts/test
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 # Not part of test: runs each libFuzzer harness for FUZZ_SECONDS (default 60).
 fuzz: setup
 	@scripts/fuzz

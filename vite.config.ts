@@ -65,7 +65,11 @@ export default defineConfig({
         test: {
           name: 'node',
           environment: 'node',
-          include: ['scripts/**/*.test.ts', 'tests/vault-api/**/*.test.ts'],
+          include: [
+            'scripts/**/*.test.ts',
+            'tests/vault-api/**/*.test.ts',
+            'tests/install/**/*.test.ts',
+          ],
           testTimeout: 30_000,
           hookTimeout: 90_000,
         },

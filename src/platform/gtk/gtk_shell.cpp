@@ -95,10 +95,17 @@ WebKitWebView* create_web_view(WebKitWebContext* web_context, WebKitUserContentM
 
 Result<void> run_shell(const app::AppContext& context,
                        const std::vector<commands::NativeComponent>& components) {
+  // The window's WM_CLASS (X11) and app id (Wayland) must be the desktop entry's name,
+  // or the desktop does not group the window under its launcher. GTK sets the class
+  // from the program name while it starts, so ours replaces it after that.
+  const std::string identifier(context.metadata.identifier);
+  g_set_prgname(identifier.c_str());
+  g_set_application_name(std::string(context.metadata.product_name).c_str());
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     const char* display = gdk_get_display_arg_name();
     return Error{std::string("cannot open display ") + (display != nullptr ? display : "")};
   }
+  gdk_set_program_class(identifier.c_str());
   gtk::AssetSource assets{.table = context.assets, .base_policy = context.content_security_policy};
   const GObjectPtr<WebKitWebContext> web_context = create_web_context(context);
   gtk::register_asset_scheme(web_context.get(), assets);
