@@ -300,7 +300,10 @@ describe('the release program', () => {
     const windows = async () =>
       (await x11('xwininfo', '-root', '-children'))
         .split('\n')
-        .filter((line) => line.includes('"Mossgate": ("mossgate"'));
+        // GTK's hidden leader window shares the title; its class is capitalised.
+        .filter((line) =>
+          line.includes('"Mossgate": ("com.quillmarsh.mossgate" "com.quillmarsh.mossgate")'),
+        );
     await expect.poll(async () => (await windows()).length, { timeout: 15_000 }).toBe(2);
     expect(launched.map((host) => host.exitCode)).toEqual([null, null]);
     const [line] = await windows();
