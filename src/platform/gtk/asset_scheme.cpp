@@ -1,7 +1,7 @@
 #include "platform/gtk/asset_scheme.hpp"
 
 #include "app/app_origin.hpp"
-#include "bundle/asset_handler.hpp"
+#include "app/navigation_policy.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
 #include <libsoup/soup.h>
@@ -12,8 +12,7 @@ namespace {
 
 void answer(WebKitURISchemeRequest* request, gpointer data) {
   const auto& source = *static_cast<const AssetSource*>(data);
-  auto response = bundle::serve_asset(*source.table, source.base_policy,
-                                      webkit_uri_scheme_request_get_uri(request));
+  auto response = answer_scheme_request(source, webkit_uri_scheme_request_get_uri(request));
   const auto length = static_cast<gint64>(response.body.size());
   // GLib frees the body through the callback when the web view is done with it.
   auto body = std::make_unique<std::string>(std::move(response.body));
@@ -41,6 +40,16 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 } // namespace
+
+bundle::AssetResponse answer_scheme_request(const AssetSource& source, std::string_view uri) {
+  // The window never goes to another host of the scheme, but a WebDriver
+  // session or a page's request could still ask; only the origin the policy,
+  // the bridge and the vault service name is ever answered.
+  if (!app::is_app_uri(uri)) {
+    return {.status = 404, .content_type = "text/plain", .headers = {}, .body = "Not found"};
+  }
+  return bundle::serve_asset(*source.table, source.base_policy, uri);
+}
 
 void register_asset_scheme(WebKitWebContext* context, AssetSource& source) {
   const std::string scheme(app::app_scheme);

@@ -3,9 +3,11 @@
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/automation.hpp"
 #include "platform/gtk/bridge_endpoint.hpp"
+#include "platform/gtk/context_menu_guard.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/gtk_desktop_services.hpp"
 #include "platform/gtk/media_permissions.hpp"
+#include "platform/gtk/navigation_guard.hpp"
 #include "platform/shell.hpp"
 
 #include <gtk/gtk.h>
@@ -88,6 +90,10 @@ WebKitWebView* create_web_view(WebKitWebContext* web_context, WebKitUserContentM
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk::connect_media_permissions(view);
+  // WebKitWebDriver's session is handed this same view (automation_on.cpp), so
+  // the window a test drives keeps to the same rules as the user's.
+  gtk::guard_navigation(view);
+  gtk::guard_context_menu(view);
   return view;
 }
 
@@ -109,6 +115,7 @@ Result<void> run_shell(const app::AppContext& context,
   gtk::AssetSource assets{.table = context.assets, .base_policy = context.content_security_policy};
   const GObjectPtr<WebKitWebContext> web_context = create_web_context(context);
   gtk::register_asset_scheme(web_context.get(), assets);
+  gtk::refuse_downloads(web_context.get());
 
   std::vector<std::string> scripts{app::bridge_page_script(context.bridge_token)};
   for (const auto& component : components) {
