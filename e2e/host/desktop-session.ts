@@ -4,20 +4,23 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http';
 import { freePort } from '../../scripts/lib/free-port';
 
-export const automationBinary = join(
-  import.meta.dirname,
-  '../../build/release/mossgate-automation',
-);
-export const releaseBinary = join(import.meta.dirname, '../../build/release/mossgate');
-export const clipboardKeeperBinary = join(
-  import.meta.dirname,
-  '../../build/release/clipboard-keeper',
-);
+/**
+ * The build folder of the programs under test: build/release, or the folder
+ * that MOSSGATE_HOST_BUILD_DIR names (relative to the working directory), so a
+ * build of one's own can be tested without building into build/release.
+ */
+const hostBuildDir = process.env.MOSSGATE_HOST_BUILD_DIR
+  ? resolve(process.env.MOSSGATE_HOST_BUILD_DIR)
+  : join(import.meta.dirname, '../../build/release');
+
+export const automationBinary = join(hostBuildDir, 'mossgate-automation');
+export const releaseBinary = join(hostBuildDir, 'mossgate');
+export const clipboardKeeperBinary = join(hostBuildDir, 'clipboard-keeper');
 
 /** Resolves when `child` exits; never rejects. */
 function exited(child: ChildProcess): Promise<void> {
