@@ -155,17 +155,30 @@ describe('the desktop host under Xvfb', () => {
     }
   });
 
-  it('writes Unicode text to the clipboard', async () => {
+  it('writes Unicode text to the clipboard, marked for history tools to pass over', async () => {
     const text = 'Mossgate ✓ 123 456 — ключ';
     expect(await invoke('writeClipboardText', { text })).toEqual({
       ok: true,
       value: null,
       type: 'undefined',
     });
-    const { stdout } = await run('xclip', ['-o', '-selection', 'clipboard'], {
-      env: { ...process.env, DISPLAY: host.display.display },
-    });
-    expect(stdout).toBe(text);
+    const clipboard = async (target?: string) =>
+      (
+        await run('xclip', ['-o', '-selection', 'clipboard', ...(target ? ['-t', target] : [])], {
+          env: { ...process.env, DISPLAY: host.display.display },
+        })
+      ).stdout;
+    expect(await clipboard()).toBe(text);
+    expect((await clipboard('TARGETS')).split('\n')).toEqual(
+      expect.arrayContaining([
+        'UTF8_STRING',
+        'text/plain;charset=utf-8',
+        'text/plain',
+        'x-kde-passwordManagerHint',
+      ]),
+    );
+    expect(await clipboard('x-kde-passwordManagerHint')).toBe('secret');
+    expect(await clipboard('text/plain;charset=utf-8')).toBe(text);
   });
 
   it('opens a site link with the default browser', async () => {
@@ -226,6 +239,7 @@ describe('clipboard text after the window has closed', () => {
   let display: VirtualDisplay;
   let driverServer: DriverServer;
   let keeper: ChildProcess;
+  let keeperOutput = '';
 
   beforeAll(async () => {
     display = await startVirtualDisplay();
@@ -234,6 +248,7 @@ describe('clipboard text after the window has closed', () => {
       env: { ...process.env, DISPLAY: display.display },
       stdio: ['ignore', 'pipe', 'ignore'],
     });
+    keeper.stdout?.on('data', (chunk: Buffer) => (keeperOutput += chunk.toString()));
     await new Promise((resolve) => keeper.stdout?.once('data', resolve));
     driverServer = await startDriver({ ...process.env, DISPLAY: display.display });
   });
@@ -248,7 +263,7 @@ describe('clipboard text after the window has closed', () => {
     await display?.stop();
   });
 
-  it('stays on the clipboard once the host has ended', async () => {
+  it('stays on the clipboard once the host has ended, as text only', async () => {
     const driver = await openHostSession(driverServer.url);
     const [host] = childrenOf(driverServer.pid);
     const text = 'kept after closing: 654 321 ✓';
@@ -266,6 +281,10 @@ describe('clipboard text after the window has closed', () => {
       env: { ...process.env, DISPLAY: display.display },
     });
     expect(stdout).toBe(text);
+    // The host asked the clipboard manager to keep its text targets, not the hint.
+    const saved = /^save-targets:(.*)$/m.exec(keeperOutput)?.[1]?.trim().split(' ') ?? [];
+    expect(saved).toEqual(expect.arrayContaining(['UTF8_STRING', 'text/plain;charset=utf-8']));
+    expect(saved).not.toContain('x-kde-passwordManagerHint');
   });
 });
 

@@ -2,7 +2,8 @@
 // session provides so that clipboard text outlives the program that copied it.
 // It owns the CLIPBOARD_MANAGER selection; when a program that is about to end
 // asks it to SAVE_TARGETS, it reads the clipboard's text and serves it itself.
-// Prints "ready" once it owns the selection; ends on SIGTERM.
+// Prints "ready" once it owns the selection, then a "save-targets:" line for
+// each request to save; ends on SIGTERM.
 #include <cstdio>
 #include <gtk/gtk.h>
 #include <string>
@@ -16,12 +17,40 @@ void serve_kept(GtkClipboard* /*clipboard*/, GtkSelectionData* data, guint /*inf
   gtk_selection_data_set_text(data, kept.data(), static_cast<gint>(kept.size()));
 }
 
+// The program asks to save the targets it lists in the request's property
+// (an ATOM list on its own window); they are printed as one line,
+// "save-targets: A B C", so tests can see what it wanted kept.
+void print_targets_to_save(GdkEventSelection* event) {
+  GdkAtom type = GDK_NONE;
+  gint format = 0;
+  gint length = 0;
+  guchar* data = nullptr;
+  std::string line = "save-targets:";
+  if (event->requestor != nullptr &&
+      gdk_property_get(event->requestor, event->property, GDK_NONE, 0, 4096, FALSE, &type, &format,
+                       &length, &data) != FALSE &&
+      format == 32) {
+    const auto* atoms = reinterpret_cast<const GdkAtom*>(data);
+    for (std::size_t index = 0; index < static_cast<std::size_t>(length) / sizeof(GdkAtom);
+         ++index) {
+      gchar* name = gdk_atom_name(atoms[index]);
+      line += " ";
+      line += name;
+      g_free(name);
+    }
+  }
+  g_free(data);
+  std::puts(line.c_str());
+  std::fflush(stdout);
+}
+
 // GTK answers SAVE_TARGETS itself (with an empty reply), so the request is
 // caught as it arrives: take the text over first, then let GTK reply.
 gboolean on_request(GtkWidget* /*widget*/, GdkEventSelection* event, gpointer /*unused*/) {
   if (event->target != gdk_atom_intern_static_string("SAVE_TARGETS")) {
     return FALSE;
   }
+  print_targets_to_save(event);
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   gchar* text = gtk_clipboard_wait_for_text(clipboard);
   if (text != nullptr) {
