@@ -77,72 +77,103 @@ async function showAuthPage(driver: WebDriver, route: string): Promise<void> {
   await driver.wait(until.elementLocated(css('form input[type="password"]')), 15_000);
 }
 
+/** Scrolls every scrolling box to its end, to show what the fixed dock leaves of the page's foot. */
+async function scrollToEnd(driver: WebDriver): Promise<void> {
+  await driver.executeScript(`
+    for (const element of [document.scrollingElement, ...document.querySelectorAll('*')]) {
+      const { overflowY } = getComputedStyle(element);
+      const scrolls = element === document.scrollingElement || /auto|scroll/.test(overflowY);
+      if (scrolls && element.scrollHeight > element.clientHeight) element.scrollTop = element.scrollHeight;
+    }
+  `);
+}
+
+const showCredentialsOf = async (driver: WebDriver, name: string) => {
+  await showSection(driver, 'Manage credentials');
+  await click(driver, By.xpath(`//button[@class="credential-account-card"][.//*="${name}"]`));
+  await driver.wait(until.elementLocated(css('input[name="password"]')), 10_000);
+};
+
+const manageDialog = (driver: WebDriver, name: string) =>
+  openDialog(driver, 'Accounts', css(`[aria-label="Manage ${name}"]`));
+
+// Numbered in this order, the signed-out pages first.
 const signedOutScenes: Scene[] = [
-  { name: '01-sign-in', open: (driver) => showAuthPage(driver, '/login') },
-  { name: '02-register', open: (driver) => showAuthPage(driver, '/register') },
+  { name: 'sign-in', open: (driver) => showAuthPage(driver, '/login') },
+  { name: 'register', open: (driver) => showAuthPage(driver, '/register') },
 ];
 
 const signedInScenes: Scene[] = [
-  { name: '03-dashboard', open: (driver) => showSection(driver, 'Accounts') },
-  { name: '04-credentials', open: (driver) => showSection(driver, 'Manage credentials') },
+  { name: 'dashboard', open: (driver) => showSection(driver, 'Accounts') },
   {
-    name: '05-credentials-account',
+    name: 'dashboard-end',
     open: async (driver) => {
-      await showSection(driver, 'Manage credentials');
-      await click(driver, By.xpath('//button[@class="credential-account-card"][.//*="GitHub"]'));
-      await driver.wait(until.elementLocated(css('input[name="password"]')), 10_000);
+      await showSection(driver, 'Accounts');
+      await scrollToEnd(driver);
     },
   },
-  { name: '06-shared-access', open: (driver) => showSection(driver, 'Shared access') },
-  { name: '07-activity-log', open: (driver) => showSection(driver, 'Activity log') },
-  { name: '08-settings', open: (driver) => showSection(driver, 'Settings') },
-  { name: '09-dialog-add', open: (driver) => openDialog(driver, 'Accounts', css('.dock-add')) },
+  { name: 'credentials', open: (driver) => showSection(driver, 'Manage credentials') },
+  { name: 'credentials-account', open: (driver) => showCredentialsOf(driver, 'GitHub') },
   {
-    name: '10-dialog-add-manual',
+    name: 'credentials-account-end',
+    open: async (driver) => {
+      await showCredentialsOf(driver, 'GitHub');
+      await scrollToEnd(driver);
+    },
+  },
+  { name: 'shared-access', open: (driver) => showSection(driver, 'Shared access') },
+  { name: 'activity-log', open: (driver) => showSection(driver, 'Activity log') },
+  { name: 'settings', open: (driver) => showSection(driver, 'Settings') },
+  { name: 'dialog-add', open: (driver) => openDialog(driver, 'Accounts', css('.dock-add')) },
+  {
+    name: 'dialog-add-manual',
     open: async (driver) => {
       await openDialog(driver, 'Accounts', css('.dock-add'));
       await click(driver, dialogButton('Enter setup key manually'));
     },
   },
   {
-    name: '11-dialog-share',
+    name: 'dialog-share',
     open: async (driver) => {
-      await openDialog(driver, 'Accounts', css('[aria-label="Manage GitHub"]'));
+      await manageDialog(driver, 'GitHub');
       await click(driver, dialogButton('Manage shared access'));
     },
   },
   {
-    name: '12-dialog-share-member',
+    name: 'dialog-share-member',
     open: async (driver) => {
-      await openDialog(driver, 'Accounts', css('[aria-label="Manage Notion"]'));
+      await manageDialog(driver, 'Notion');
       await click(driver, dialogButton('View access / request credentials'));
     },
   },
+  { name: 'dialog-manage', open: (driver) => manageDialog(driver, 'GitHub') },
   {
-    name: '13-dialog-manage',
-    open: (driver) => openDialog(driver, 'Accounts', css('[aria-label="Manage GitHub"]')),
-  },
-  {
-    name: '14-dialog-remove',
+    name: 'dialog-remove',
     open: async (driver) => {
-      await openDialog(driver, 'Accounts', css('[aria-label="Manage GitHub"]'));
+      await manageDialog(driver, 'GitHub');
       await click(driver, dialogButton('Remove account'));
     },
   },
-  { name: '15-dialog-help', open: (driver) => openDialog(driver, 'Accounts', css('.rail-help')) },
+  { name: 'dialog-help', open: (driver) => openDialog(driver, 'Accounts', css('.rail-help')) },
   {
-    name: '16-dialog-security',
+    name: 'dialog-security',
     open: (driver) => openDialog(driver, 'Accounts', css('.vault-feature button')),
   },
   {
-    name: '17-dialog-delete-account',
+    name: 'dialog-delete-account',
     open: (driver) => openDialog(driver, 'Settings', buttonNamed('Delete account')),
   },
   {
-    name: '18-dialog-workspace',
+    name: 'dialog-workspace',
     open: (driver) => openDialog(driver, 'Accounts', css('.workspace-select')),
   },
 ];
+
+/** The file name of a scene: its place among all scenes, then its name. */
+const fileName = (scene: Scene) => {
+  const place = [...signedOutScenes, ...signedInScenes].indexOf(scene) + 1;
+  return `${String(place).padStart(2, '0')}-${scene.name}.png`;
+};
 
 /** Sets the window's outer size; the frameless window's page gets all of it, which is checked. */
 async function resize(driver: WebDriver, size: { width: number; height: number }) {
@@ -237,8 +268,8 @@ async function main(): Promise<void> {
     for (const [index, size] of sizes.entries()) {
       await resize(driver, size);
       for (const scene of scenes) {
-        const name = `${size.width}x${size.height}/${scene.name}`;
-        const file = join(folders[index] ?? outputFolder, `${scene.name}.png`);
+        const name = `${size.width}x${size.height}/${fileName(scene)}`;
+        const file = join(folders[index] ?? outputFolder, fileName(scene));
         try {
           await scene.open(driver);
         } catch (error) {
@@ -253,7 +284,7 @@ async function main(): Promise<void> {
         await settle(driver);
         await shoot(host, file);
         taken += 1;
-        console.log(`${name}.png`);
+        console.log(name);
       }
     }
   };
