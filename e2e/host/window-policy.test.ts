@@ -18,11 +18,15 @@ const run = promisify(execFile);
 /** How long a road gets to lead the window away before the window is checked. */
 const graceMs = 750;
 
-/** Every file below `root`, as paths relative to it. */
-function filesBelow(root: string, folder = root): string[] {
+/**
+ * Every file below `root`, as paths relative to it, leaving out the folders
+ * `skipped` (which the web view writes to while the test reads).
+ */
+function filesBelow(root: string, skipped: string[], folder = root): string[] {
   return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
     const path = join(folder, entry.name);
-    return entry.isDirectory() ? filesBelow(root, path) : [relative(root, path)];
+    if (skipped.includes(path)) return [];
+    return entry.isDirectory() ? filesBelow(root, skipped, path) : [relative(root, path)];
   });
 }
 
@@ -62,11 +66,11 @@ describe('the window keeps to its own pages', () => {
       join(browser.env.XDG_CONFIG_HOME, 'user-dirs.dirs'),
       'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n',
     );
-    const profile = join(browser.env.XDG_DATA_HOME, 'com.quillmarsh.mossgate');
-    homeFiles = () =>
-      filesBelow(home.path).filter(
-        (file) => !join(home.path, file).startsWith(profile) && !file.startsWith('.cache/'),
-      );
+    const skipped = [
+      join(browser.env.XDG_DATA_HOME, 'com.quillmarsh.mossgate'),
+      join(home.path, '.cache'),
+    ];
+    homeFiles = () => filesBelow(home.path, skipped);
     host = await launchDrivenHost({ ...browser.env, HOME: home.path });
     driver = host.driver;
     await driver.wait(async () => (await driver.getTitle()) === 'Sign in — Mossgate', 10_000);
