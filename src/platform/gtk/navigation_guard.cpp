@@ -61,15 +61,16 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-/// No new-window request gets this far; should one, it gets no view.
+/// window.open asks for a view here directly, with no new-window decision
+/// before it (a link with target "_blank" gets one): it gets none.
 GtkWidget* on_create(WebKitWebView* /*view*/, WebKitNavigationAction* /*action*/,
                      gpointer /*data*/) {
   return nullptr;
 }
 
 /// Takes the file and URL targets out of the view's drop targets, so that a
-/// file or link dragged onto the window is not taken; WebKit's own text
-/// targets stay, so text still drops into a field.
+/// file or link dragged onto the window is not taken. WebKit's text and markup
+/// targets stay, with its own target numbers, for text dropped into a field.
 void refuse_dropped_uris(WebKitWebView* view) {
   GtkTargetList* targets = gtk_drag_dest_get_target_list(GTK_WIDGET(view));
   if (targets == nullptr) {
