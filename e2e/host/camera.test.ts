@@ -4,13 +4,16 @@
 // session itself, never by the host, so the host's own answers are read from
 // media-probe: a bare view with the same wiring that nobody drives.
 import { execFile } from 'node:child_process';
-import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchDrivenHost, temporaryFolder, type DrivenHost } from './desktop-session';
+import {
+  launchDrivenHost,
+  mediaProbeBinary,
+  temporaryFolder,
+  type DrivenHost,
+} from './desktop-session';
 
 const run = promisify(execFile);
-const mediaProbeBinary = join(import.meta.dirname, '../../build/release/media-probe');
 
 /** What the QR scanner asks for. */
 const scanner = {

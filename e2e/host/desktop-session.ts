@@ -21,6 +21,7 @@ const hostBuildDir = process.env.MOSSGATE_HOST_BUILD_DIR
 export const automationBinary = join(hostBuildDir, 'mossgate-automation');
 export const releaseBinary = join(hostBuildDir, 'mossgate');
 export const clipboardKeeperBinary = join(hostBuildDir, 'clipboard-keeper');
+export const mediaProbeBinary = join(hostBuildDir, 'media-probe');
 
 /** Resolves when `child` exits; never rejects. */
 function exited(child: ChildProcess): Promise<void> {

@@ -1,0 +1,185 @@
+// The signed-in dashboard in the real host with the desktop's animations off
+// and on. WebKitGTK answers `prefers-reduced-motion` from GTK's
+// gtk-enable-animations setting, which GTK reads from
+// $XDG_CONFIG_HOME/gtk-3.0/settings.ini when no settings daemon overrides it
+// (none runs under Xvfb). Without motion nothing may slide or fade: the
+// countdown bars jump to their new length at each tick.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, Origin, until, type WebDriver } from 'selenium-webdriver';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { temporaryFolder } from './desktop-session';
+import { openSignedInWindow, type SignedInWindow } from './signed-in-window';
+
+const accountNames = ['GitHub', 'Figma', 'Slack', 'Notion'];
+
+interface Motion {
+  /** CSSAnimation, CSSTransition, or Animation for one started from script. */
+  readonly kind: string;
+  /** The keyframes' or the property's name, for the CSS ones. */
+  readonly name: string;
+  readonly target: string;
+}
+
+// Runs in the page: what runs now, and what started since the recorder was set.
+const pageMotion = `
+  const describe = (element) =>
+    element instanceof Element ? element.tagName.toLowerCase() + '.' + (element.getAttribute('class') ?? '') : '';
+  const running = () => document.getAnimations()
+    .filter((animation) => animation.playState === 'running')
+    .map((animation) => ({
+      kind: animation.constructor.name,
+      name: animation.animationName ?? animation.transitionProperty ?? '',
+      target: describe(animation.effect?.target),
+    }));
+  const record = () => {
+    const started = [];
+    const note = (event) => started.push({
+      kind: event.type,
+      name: event.animationName ?? event.propertyName ?? '',
+      target: describe(event.target),
+    });
+    for (const type of ['animationstart', 'transitionrun']) document.addEventListener(type, note, true);
+    return () => {
+      for (const type of ['animationstart', 'transitionrun']) document.removeEventListener(type, note, true);
+      return started;
+    };
+  };
+`;
+
+const modes = [
+  { animations: 'off', enabled: 0, reduced: true },
+  { animations: 'on', enabled: 1, reduced: false },
+];
+
+describe.each(modes)('the dashboard with GTK animations $animations', ({ enabled, reduced }) => {
+  let desktop: SignedInWindow;
+  let driver: WebDriver;
+  const config = temporaryFolder('mossgate-motion-config-');
+
+  /** Without motion nothing moves; with it, something does, so the check is not vacuous. */
+  const expectMotion = (motions: readonly Motion[]) => {
+    if (reduced) expect(motions).toEqual([]);
+    else expect(motions).not.toEqual([]);
+  };
+  const mode = `animations ${reduced ? 'off' : 'on'}`;
+  const list = (motions: readonly Motion[]) =>
+    motions.map((motion) => `${motion.kind} ${motion.name} on ${motion.target}`).join(', ') ||
+    'nothing';
+
+  beforeAll(async () => {
+    mkdirSync(join(config.path, 'gtk-3.0'));
+    writeFileSync(
+      join(config.path, 'gtk-3.0', 'settings.ini'),
+      `[Settings]\ngtk-enable-animations=${enabled}\n`,
+    );
+    desktop = await openSignedInWindow('mossgate-motion-test-', {
+      env: { XDG_CONFIG_HOME: config.path },
+    });
+    driver = desktop.driver;
+    const { users, user } = desktop;
+    for (const name of accountNames) await users.addAccount(user, name, 'JBSWY3DPEHPK3PXP');
+    // Focus reloads the vault, as coming back to the window does.
+    await driver.executeScript('window.dispatchEvent(new Event("focus"))');
+    await driver.wait(
+      async () =>
+        (await driver.findElements(By.css('.account-card'))).length === accountNames.length,
+      15_000,
+    );
+  });
+
+  afterAll(async () => {
+    await desktop?.stop();
+    config.remove();
+  });
+
+  it('reports prefers-reduced-motion as the desktop setting says', async () => {
+    const matches = await driver.executeScript(
+      'return matchMedia("(prefers-reduced-motion: reduce)").matches',
+    );
+    expect(matches).toBe(reduced);
+  });
+
+  it("animates the cards' entrance only with animations on", async () => {
+    // Another section and back draws every card anew, as signing in does.
+    await driver
+      .findElement(By.xpath('//nav[@class="dashboard-dock"]//button[contains(., "Shared access")]'))
+      .click();
+    await driver.wait(until.elementLocated(By.css('.shared-access')), 5000);
+    const { appearing, started } = (await driver.executeAsyncScript(
+      `${pageMotion}
+      const done = arguments[arguments.length - 1];
+      const stop = record();
+      const count = ${accountNames.length};
+      const observer = new MutationObserver(() => {
+        if (document.querySelectorAll('.account-card').length < count) return;
+        observer.disconnect();
+        // Taken in the same task as the cards were inserted, before any frame.
+        const appearing = running();
+        setTimeout(() => done({ appearing, started: stop() }), 1000);
+      });
+      observer.observe(document.body, { childList: true, subtree: true });
+      [...document.querySelectorAll('.dashboard-dock button')]
+        .find((button) => button.textContent.trim() === 'Accounts')
+        .click();
+    `,
+    )) as { appearing: Motion[]; started: Motion[] };
+    console.log(
+      `${mode}: ${appearing.length} running as the cards appear; ` +
+        `started in the next second: ${list(started)}`,
+    );
+    expectMotion([...appearing, ...started]);
+    const entrances = [...appearing, ...started].filter((motion) => motion.name === 'card-in');
+    expect(entrances.length > 0).toBe(!reduced);
+  });
+
+  it('slides the countdown bars only with animations on, and otherwise jumps them at ticks', async () => {
+    const { atTick, started, seconds, scale } = (await driver.executeAsyncScript(
+      `${pageMotion}
+      const done = arguments[arguments.length - 1];
+      const card = document.querySelector('.account-card');
+      const label = card.querySelector('.seconds-left');
+      const bar = card.querySelector('.progress-bar');
+      const stop = record();
+      const observer = new MutationObserver(() => {
+        observer.disconnect();
+        const atTick = running();
+        // 300 ms into the second: a sliding bar is still on its way to the new length (0.9 s).
+        setTimeout(() => {
+          const seconds = Number.parseInt(label.textContent, 10);
+          const scale = new DOMMatrixReadOnly(getComputedStyle(bar).transform).a;
+          done({ atTick, started: stop(), seconds, scale });
+        }, 300);
+      });
+      observer.observe(label, { characterData: true, childList: true, subtree: true });
+    `,
+    )) as { atTick: Motion[]; started: Motion[]; seconds: number; scale: number };
+    console.log(
+      `${mode}: 300 ms after a tick to ${seconds}s the bar is at ${(scale * 30).toFixed(2)}/30; ` +
+        `started: ${list(started)}`,
+    );
+    expectMotion([...atTick, ...started]);
+    // A jumping bar sits exactly on the new length; a sliding one is still on its way.
+    if (reduced) expect(scale).toBeCloseTo(seconds / 30, 3);
+  });
+
+  it('lifts a button under the pointer only with animations on', async () => {
+    await driver.executeScript(`${pageMotion} window.stopMotionRecord = record();`);
+    const button = await driver.findElement(By.css('.page-heading .button'));
+    await driver.actions().move({ origin: button }).perform();
+    const { hovered, started } = (await driver.executeAsyncScript(
+      `${pageMotion}
+      const done = arguments[arguments.length - 1];
+      const hovered = running();
+      setTimeout(() => done({ hovered, started: window.stopMotionRecord() }), 300);
+    `,
+    )) as { hovered: Motion[]; started: Motion[] };
+    await driver.actions().move({ x: 2, y: 2, origin: Origin.VIEWPORT }).perform();
+    console.log(`${mode}: hovering a button started ${list(started)}`);
+    expectMotion([...hovered, ...started]);
+    const lifts = started.filter(
+      (motion) => motion.name === 'transform' && motion.target.startsWith('button.'),
+    );
+    expect(lifts.length > 0).toBe(!reduced);
+  });
+});
