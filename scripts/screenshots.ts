@@ -30,6 +30,13 @@ const buttonNamed = (name: string) => By.xpath(`//button[normalize-space(.)="${n
 // The rail has buttons of the same names as some in the dialogs.
 const dialogButton = (name: string) =>
   By.xpath(`//*[@role="dialog"]//button[normalize-space(.)="${name}"]`);
+// A dock button is named by its label, or by aria-label where the label is shorter;
+// "Shared access" carries the count of pending requests after its label.
+const dockButton = (section: string, state = '') =>
+  By.xpath(
+    `//nav[@class="dashboard-dock"]//button${state}` +
+      `[@aria-label="${section}" or starts-with(normalize-space(.), "${section}")]`,
+  );
 
 async function click(driver: WebDriver, locator: By): Promise<void> {
   const element = await driver.wait(until.elementLocated(locator), 10_000);
@@ -50,17 +57,14 @@ async function showSection(driver: WebDriver, section: string): Promise<void> {
       10_000,
     );
   }
-  await click(driver, css(`.dashboard-dock button[aria-label="${section}"]`));
+  await click(driver, dockButton(section));
   // Each section's picture starts at its top, whatever the scene before scrolled.
   await driver.executeScript(`
     for (const element of document.querySelectorAll('*')) {
       if (element.scrollTop > 0) element.scrollTop = 0;
     }
   `);
-  await driver.wait(
-    until.elementLocated(css(`[aria-current="page"][aria-label="${section}"]`)),
-    10_000,
-  );
+  await driver.wait(until.elementLocated(dockButton(section, '[@aria-current="page"]')), 10_000);
 }
 
 async function openDialog(driver: WebDriver, section: string, opener: By): Promise<void> {
