@@ -17,6 +17,25 @@ export function startedAt(pid: number): number {
   return bootedAt + (Number(statFields(pid)[19]) / clockTicks) * 1000;
 }
 
+/** CPU time the process has used so far (user and system), in seconds. */
+export function cpuSeconds(pid: number): number {
+  try {
+    const fields = statFields(pid);
+    return (Number(fields[11]) + Number(fields[12])) / clockTicks;
+  } catch {
+    return 0; // ended: its time is no longer counted
+  }
+}
+
+/** The process's command name, as the kernel keeps it (15 characters at most). */
+export function processName(pid: number): string {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return String(pid);
+  }
+}
+
 /** The direct children of `pid`. */
 export function childrenOf(pid: number): number[] {
   return readdirSync('/proc')
