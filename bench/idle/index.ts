@@ -4,10 +4,9 @@
 // dashboard, through a real identity emulator and vault service. For the
 // window focused, unfocused and minimised, the CPU time of the host and every
 // process it started over SECONDS (default 60), as a share of one core, and
-// then their summed PSS. Without a window manager, focus is moved with
-// XSetInputFocus and minimising is the unmap a window manager would do.
-import { execFileSync } from 'node:child_process';
+// then their summed PSS.
 import { By } from 'selenium-webdriver';
+import { windowControls } from '../../e2e/host/desktop-session';
 import { openSignedInWindow } from '../../e2e/host/signed-in-window';
 import {
   childrenOf,
@@ -35,19 +34,7 @@ try {
 
   const [hostPid] = childrenOf(host.driverServer.pid);
   if (hostPid === undefined) throw new Error('the host process was not found');
-  const x = (...args: string[]) =>
-    execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: host.display.display } })
-      .toString()
-      .trim();
-  const rootWindow = execFileSync('xwininfo', ['-root'], {
-    env: { ...process.env, DISPLAY: host.display.display },
-  })
-    .toString()
-    .match(/Window id: (0x[0-9a-f]+)/)?.[1];
-  const windowId = x('search', '--onlyvisible', '--class', 'com.quillmarsh.mossgate').split(
-    '\n',
-  )[0];
-  if (!windowId || !rootWindow) throw new Error('the window was not found');
+  const controls = windowControls(host.display.display);
 
   const pageState = async () =>
     (await driver.executeScript(
@@ -55,12 +42,9 @@ try {
     )) as string;
 
   const states = [
-    {
-      name: 'focused',
-      enter: () => x('windowmap', '--sync', windowId) && x('windowfocus', '--sync', windowId),
-    },
-    { name: 'unfocused', enter: () => x('windowfocus', '--sync', rootWindow) },
-    { name: 'minimised', enter: () => x('windowunmap', '--sync', windowId) },
+    { name: 'focused', enter: controls.focus },
+    { name: 'unfocused', enter: controls.focusElsewhere },
+    { name: 'minimised', enter: controls.minimise },
   ];
   console.log(`${accounts} accounts, ${seconds} s in each state; CPU as a share of one core`);
   for (const state of states) {
@@ -85,7 +69,7 @@ try {
       `${state.name.padEnd(10)} total ${(total * 100).toFixed(2).padStart(6)} % (${parts || 'nothing'}); page: ${seen}`,
     );
   }
-  x('windowmap', '--sync', windowId);
+  controls.focus();
   console.log(`PSS of the host and its processes: ${treePss(hostPid).toFixed(0)} MiB`);
 } finally {
   await desktop.stop();

@@ -1,7 +1,7 @@
 // Starts what a real-host test needs and stops it again: a virtual X display
 // (Xvfb), WebKitWebDriver on a free port, and a WebDriver session that runs the
 // built mossgate-automation program on that display.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -153,6 +153,28 @@ export async function launchDrivenHost(env: NodeJS.ProcessEnv = {}): Promise<Dri
     await stop();
     throw error;
   }
+}
+
+/**
+ * The window's X11 focus and mapping on a display without a window manager:
+ * focus moves with XSetInputFocus (to the root window for "another window has
+ * it"), and minimising is the unmap a window manager would do.
+ */
+export function windowControls(display: string) {
+  const run = (tool: string, ...args: string[]) =>
+    execFileSync(tool, args, { env: { ...process.env, DISPLAY: display } })
+      .toString()
+      .trim();
+  const root = /Window id: (0x[0-9a-f]+)/.exec(run('xwininfo', '-root'))?.[1];
+  const window = run('xdotool', 'search', '--onlyvisible', '--class', 'com.quillmarsh.mossgate')
+    .split('\n')
+    .at(0);
+  if (!root || !window) throw new Error(`the host's window was not found on ${display}`);
+  return {
+    focus: () => run('xdotool', 'windowmap', '--sync', window, 'windowfocus', '--sync', window),
+    focusElsewhere: () => run('xdotool', 'windowfocus', '--sync', root),
+    minimise: () => run('xdotool', 'windowunmap', '--sync', window),
+  };
 }
 
 /** A temporary folder, removed by the returned function. */

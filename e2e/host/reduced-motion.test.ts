@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Origin, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { temporaryFolder } from './desktop-session';
+import { temporaryFolder, windowControls } from './desktop-session';
 import { openSignedInWindow, type SignedInWindow } from './signed-in-window';
 
 const accountNames = ['GitHub', 'Figma', 'Slack', 'Notion'];
@@ -162,6 +162,29 @@ describe.each(modes)('the dashboard with GTK animations $animations', ({ enabled
     // A jumping bar sits exactly on the new length; a sliding one is still on its way.
     if (reduced) expect(scale).toBeCloseTo(seconds / 30, 3);
   });
+
+  it.runIf(!reduced)(
+    'jumps the bars at ticks while another window has the focus, and slides them on return',
+    async () => {
+      const controls = windowControls(desktop.host.display.display);
+      const focused = async (expected: boolean) =>
+        driver.wait(
+          async () => (await driver.executeScript('return document.hasFocus()')) === expected,
+          5000,
+        );
+      const slidingBars = async () =>
+        ((await driver.executeScript(`${pageMotion} return running();`)) as Motion[]).filter(
+          (motion) => motion.target === 'div.progress-bar',
+        ).length;
+
+      controls.focusElsewhere();
+      await focused(false);
+      expect(await slidingBars()).toBe(0);
+      controls.focus();
+      await focused(true);
+      expect(await slidingBars()).toBe(accountNames.length);
+    },
+  );
 
   it('lifts a button under the pointer only with animations on', async () => {
     await driver.executeScript(`${pageMotion} window.stopMotionRecord = record();`);

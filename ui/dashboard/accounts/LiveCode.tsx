@@ -1,11 +1,17 @@
 import { Check, Copy } from 'lucide-preact';
-import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { VaultAccount } from '../../service';
 import { isLive } from '../controller/code-clock';
 import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
 import type { CardClock } from './card-clock';
-import { barScale, countdownBarRun, countdownBarTime, nextSecondsLeft } from './countdown-bar';
+import {
+  barScale,
+  countdownBarRun,
+  countdownBarTime,
+  nextSecondsLeft,
+  onWindowFocusChange,
+} from './countdown-bar';
 import { spacedCode } from './visible-accounts';
 
 /**
@@ -44,21 +50,28 @@ export function CopyButton({ account, clock, copied }: LiveProps & { copied: boo
   );
 }
 
+/** The bar's run as the window's focus changes. */
+function useBarRun() {
+  const [barRun, setBarRun] = useState(countdownBarRun);
+  useEffect(() => onWindowFocusChange(() => setBarRun(countdownBarRun)), []);
+  return barRun;
+}
+
 /**
  * The countdown. The bar runs by itself on the compositor and is set again
  * only when it comes back into view or the ticks did not go one second at a
- * time (without motion, it takes its length at each tick); the label's text
- * is written straight into its node. A tick then
- * costs one text change for each card on screen and no drawing.
+ * time (without motion, or while another window has the focus, it takes its
+ * length at each tick); the label's text is written straight into its node.
+ * A tick then costs one text change for each card on screen and no drawing.
  */
 export function Countdown({ clock }: { clock: Store<CardClock> }) {
   const { now } = useController();
   const bar = useRef<HTMLDivElement>(null);
   const label = useRef<HTMLSpanElement>(null);
   const { secondsLeft } = clock.get();
+  const barRun = useBarRun();
 
   useLayoutEffect(() => {
-    const barRun = countdownBarRun();
     const run = barRun && bar.current?.animate(barRun.keyframes, barRun.timing);
     // An endless run ends only by being cancelled here, which is no failure.
     run?.finished.catch(() => undefined);
@@ -87,7 +100,7 @@ export function Countdown({ clock }: { clock: Store<CardClock> }) {
       stopShowing();
       run?.cancel();
     };
-  }, [clock, now]);
+  }, [clock, now, barRun]);
 
   return (
     <div class="progress-row">

@@ -41,9 +41,25 @@ const slidingRun: BarRun = {
 // Read when a card appears, so a changed system setting reaches the cards drawn after it.
 const reducedMotion = window.matchMedia?.('(prefers-reduced-motion: reduce)');
 
-/** The bar's run, or none when the system asks for less motion. */
+/**
+ * The bar's run, or none when the system asks for less motion or the window
+ * is not the one in use. The web view draws in software: sliding bars redraw
+ * the screen of cards sixty times a second, about a fifth of a core, while
+ * jumping at each tick costs a few hundredths; a window left open in the
+ * background all day keeps the cheap form.
+ */
 export const countdownBarRun = (): BarRun | undefined =>
-  reducedMotion?.matches ? undefined : slidingRun;
+  reducedMotion?.matches || !document.hasFocus() ? undefined : slidingRun;
+
+/** Calls `changed` whenever the window gains or loses focus; returns the unsubscribe. */
+export function onWindowFocusChange(changed: () => void): () => void {
+  window.addEventListener('focus', changed);
+  window.addEventListener('blur', changed);
+  return () => {
+    window.removeEventListener('focus', changed);
+    window.removeEventListener('blur', changed);
+  };
+}
 
 /** The run's time `sinceTick` ms after the tick that set `secondsLeft`. */
 export const countdownBarTime = (secondsLeft: number, sinceTick: number) =>
