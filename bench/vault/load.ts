@@ -1,12 +1,14 @@
 // The vault benchmark: one user with 200 accounts, GET
 // /api/accounts?includeCodes=true from 1, 8 and 32 concurrent keep-alive
-// clients on loopback, each level for a fixed time; requests per second and
-// latency percentiles, beside the in-process floor of computing the same 200
-// codes (bench/vault/codes_floor.cpp), as a ratio.
+// clients (wrk) on loopback, each level for a fixed time; requests per second,
+// latency percentiles and the service's own CPU time per request, beside the
+// in-process floor of computing the same 200 codes
+// (bench/vault/codes_floor.cpp), as a ratio.
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { cpuSeconds } from '../../scripts/lib/processes';
 import { call, draft, startStack, uniqueEmail } from '../../tests/vault-api/harness';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -21,39 +23,48 @@ interface Level {
   perSecond: number;
   p50: number;
   p99: number;
-  mean: number;
+  /** The service's own CPU time per request, user and system, in ms. */
+  cpuPerRequest: number;
 }
 
-function percentile(sorted: number[], p: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))] ?? NaN;
+/** A wrk latency figure ("812.00us", "1.20ms", "2.01s") in ms. */
+function wrkMs(text: string): number {
+  const [, value, unit] = /^([\d.]+)(us|ms|s)$/.exec(text) ?? [];
+  const scale = unit === 'us' ? 0.001 : unit === 's' ? 1000 : 1;
+  return Number(value) * scale;
 }
 
-async function measure(url: string, token: string, clients: number): Promise<Level> {
-  const latencies: number[] = [];
-  const deadline = performance.now() + secondsPerLevel * 1000;
-  const started = performance.now();
-  await Promise.all(
-    Array.from({ length: clients }, async () => {
-      while (performance.now() < deadline) {
-        const t0 = performance.now();
-        const response = await fetch(url, {
-          headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-        });
-        await response.arrayBuffer();
-        if (response.status !== 200) throw new Error(`status ${response.status}`);
-        latencies.push(performance.now() - t0);
-      }
-    }),
+/**
+ * `clients` keep-alive connections from wrk (one thread: the load generator
+ * is a C program, so its own CPU stays small and out of the service's figure).
+ */
+function measure(url: string, token: string, servicePid: number, clients: number): Level {
+  const cpuBefore = cpuSeconds(servicePid);
+  const output = execFileSync(
+    'wrk',
+    [
+      '-t1',
+      `-c${clients}`,
+      `-d${secondsPerLevel}s`,
+      '--latency',
+      '-H',
+      `Authorization: Bearer ${token}`,
+      url,
+    ],
+    { encoding: 'utf8' },
   );
-  const elapsed = (performance.now() - started) / 1000;
-  latencies.sort((a, b) => a - b);
+  const cpu = cpuSeconds(servicePid) - cpuBefore;
+  if (/Non-2xx/.test(output)) throw new Error(`wrk saw failed requests:\n${output}`);
+  const requests = Number(/(\d+) requests in/.exec(output)?.[1]);
+  const latency = (percent: string) =>
+    wrkMs(new RegExp(`^\\s+${percent}%\\s+(\\S+)`, 'm').exec(output)?.[1] ?? 'NaN');
   return {
     clients,
-    requests: latencies.length,
-    perSecond: latencies.length / elapsed,
-    p50: percentile(latencies, 0.5),
-    p99: percentile(latencies, 0.99),
-    mean: latencies.reduce((sum, x) => sum + x, 0) / latencies.length,
+    requests,
+    perSecond: Number(/Requests\/sec:\s+([\d.]+)/.exec(output)?.[1]),
+    p50: latency('50'),
+    p99: latency('99'),
+    cpuPerRequest: (cpu * 1000) / requests,
   };
 }
 
@@ -77,7 +88,8 @@ try {
     token: user.token,
   });
   if (check.body.length !== accounts) throw new Error(`expected ${accounts} accounts`);
-  await measure(url, user.token, 4); // warm-up: token cache, connections, page cache
+  const servicePid = stack.vault.child.pid ?? 0;
+  measure(url, user.token, servicePid, 4); // warm-up: token cache, connections, page cache
 
   const floorMs = floor.openAndTotpMicros / 1000;
   console.log(`vault benchmark: ${accounts} accounts, ${secondsPerLevel} s per level, loopback`);
@@ -85,9 +97,9 @@ try {
     `floor (in process, 200 codes): ${floor.totpMicros.toFixed(0)} µs TOTP only, ` +
       `${floor.openAndTotpMicros.toFixed(0)} µs with opening the sealed keys`,
   );
-  console.log('clients  requests   req/s   p50 ms   p99 ms   mean ms   mean / floor');
+  console.log('clients  requests   req/s   p50 ms   p99 ms   service CPU/request ms   / floor');
   for (const clients of levels) {
-    const level = await measure(url, user.token, clients);
+    const level = measure(url, user.token, servicePid, clients);
     console.log(
       [
         String(level.clients).padStart(7),
@@ -95,8 +107,8 @@ try {
         level.perSecond.toFixed(0).padStart(7),
         level.p50.toFixed(2).padStart(8),
         level.p99.toFixed(2).padStart(8),
-        level.mean.toFixed(2).padStart(9),
-        `${(level.mean / floorMs).toFixed(1)}×`.padStart(14),
+        level.cpuPerRequest.toFixed(3).padStart(24),
+        `${(level.cpuPerRequest / floorMs).toFixed(1)}×`.padStart(8),
       ].join(' '),
     );
   }
