@@ -70,6 +70,7 @@ try {
     );
   }
   controls.focus();
+  controls.close();
   console.log(`PSS of the host and its processes: ${treePss(hostPid).toFixed(0)} MiB`);
 } finally {
   await desktop.stop();

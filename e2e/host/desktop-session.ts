@@ -157,23 +157,36 @@ export async function launchDrivenHost(env: NodeJS.ProcessEnv = {}): Promise<Dri
 
 /**
  * The window's X11 focus and mapping on a display without a window manager:
- * focus moves with XSetInputFocus (to the root window for "another window has
- * it"), and minimising is the unmap a window manager would do.
+ * focus moves with XSetInputFocus, to a small window of xmessage's for
+ * "another window has it" (the root window would hand the keys on to the
+ * window under the pointer), and minimising is the unmap a window manager
+ * would do. `close` ends that other window.
  */
 export function windowControls(display: string) {
+  const env = { ...process.env, DISPLAY: display };
   const run = (tool: string, ...args: string[]) =>
-    execFileSync(tool, args, { env: { ...process.env, DISPLAY: display } })
-      .toString()
-      .trim();
-  const root = /Window id: (0x[0-9a-f]+)/.exec(run('xwininfo', '-root'))?.[1];
-  const window = run('xdotool', 'search', '--onlyvisible', '--class', 'com.quillmarsh.mossgate')
-    .split('\n')
-    .at(0);
-  if (!root || !window) throw new Error(`the host's window was not found on ${display}`);
+    execFileSync(tool, args, { env }).toString().trim();
+  const firstWindow = (...search: string[]) =>
+    run('xdotool', 'search', ...search)
+      .split('\n')
+      .at(0) ?? '';
+  const window = firstWindow('--onlyvisible', '--class', 'com.quillmarsh.mossgate');
+  if (!window) throw new Error(`the host's window was not found on ${display}`);
+  let other: { program: ChildProcess; window: string } | undefined;
   return {
     focus: () => run('xdotool', 'windowmap', '--sync', window, 'windowfocus', '--sync', window),
-    focusElsewhere: () => run('xdotool', 'windowfocus', '--sync', root),
+    focusElsewhere: () => {
+      if (!other) {
+        const program = spawn('xmessage', ['-geometry', '+0+0', 'another window'], {
+          env,
+          stdio: 'ignore',
+        });
+        other = { program, window: firstWindow('--sync', '--class', 'Xmessage') };
+      }
+      run('xdotool', 'windowfocus', '--sync', other.window);
+    },
     minimise: () => run('xdotool', 'windowunmap', '--sync', window),
+    close: () => other?.program.kill(),
   };
 }
 

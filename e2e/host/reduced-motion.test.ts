@@ -177,12 +177,16 @@ describe.each(modes)('the dashboard with GTK animations $animations', ({ enabled
           (motion) => motion.target === 'div.progress-bar',
         ).length;
 
-      controls.focusElsewhere();
-      await focused(false);
-      expect(await slidingBars()).toBe(0);
-      controls.focus();
-      await focused(true);
-      expect(await slidingBars()).toBe(accountNames.length);
+      try {
+        controls.focusElsewhere();
+        await focused(false);
+        expect(await slidingBars()).toBe(0);
+        controls.focus();
+        await focused(true);
+        expect(await slidingBars()).toBe(accountNames.length);
+      } finally {
+        controls.close();
+      }
     },
   );
 
