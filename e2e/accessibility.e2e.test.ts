@@ -97,24 +97,7 @@ beforeAll(async () => {
   owner = await users.verified();
   const member = await users.verified();
   const other = await users.verified();
-  for (const name of ['GitHub', 'Figma']) await users.addAccount(owner, name, secret);
-  await users.addAccount(other, 'Notion', secret);
-  const [github] = await users.accounts(owner);
-  const [notion] = await users.accounts(other);
-  await users.send(owner, 'POST', `/accounts/${github?.id}/credentials`, {
-    username: 'octo',
-    password: 'not-a-real-password',
-    notes: '',
-  });
-  await users.send(owner, 'POST', `/accounts/${github?.id}/grants`, {
-    email: member.email,
-    access: 'tokens',
-  });
-  await users.send(member, 'POST', `/accounts/${github?.id}/credential-requests`);
-  await users.send(other, 'POST', `/accounts/${notion?.id}/grants`, {
-    email: owner.email,
-    access: 'tokens',
-  });
+  await users.everyCardKind(owner, ['GitHub', 'Figma'], { member, sharer: other });
 });
 
 afterAll(async () => {

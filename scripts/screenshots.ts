@@ -17,7 +17,6 @@ const sizes = [
   { width: 1440, height: 960 },
   { width: 1000, height: 800 },
 ];
-const secret = 'JBSWY3DPEHPK3PXP';
 
 interface Scene {
   readonly name: string;
@@ -321,25 +320,10 @@ async function main(): Promise<void> {
 async function addAccounts(desktop: SignedInWindow): Promise<void> {
   const { users, user, driver } = desktop;
   const other = await users.verified();
-  for (const name of ['GitHub', 'Figma', 'Slack', 'Amazon Web Services']) {
-    await users.addAccount(user, name, secret);
-  }
-  await users.addAccount(other, 'Notion', secret);
-  const github = (await users.accounts(user)).find((account) => account.name === 'GitHub');
-  const [notion] = await users.accounts(other);
-  await users.send(user, 'POST', `/accounts/${github?.id}/credentials`, {
-    username: 'octo',
-    password: 'not-a-real-password',
+  await users.everyCardKind(user, ['GitHub', 'Figma', 'Slack', 'Amazon Web Services'], {
+    member: other,
+    sharer: other,
     notes: 'Recovery codes are in the safe.',
-  });
-  await users.send(user, 'POST', `/accounts/${github?.id}/grants`, {
-    email: other.email,
-    access: 'tokens',
-  });
-  await users.send(other, 'POST', `/accounts/${github?.id}/credential-requests`);
-  await users.send(other, 'POST', `/accounts/${notion?.id}/grants`, {
-    email: user.email,
-    access: 'tokens',
   });
   // Focus reloads the vault, as coming back to the window does.
   await driver.executeScript('window.dispatchEvent(new Event("focus"))');

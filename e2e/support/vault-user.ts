@@ -82,6 +82,37 @@ export function vaultUsers(emulatorOrigin: string, vaultOrigin: string) {
       return json(await vault(user, '/accounts?includeCodes=true'), 'accounts');
     },
 
+    /**
+     * Every kind of card for `owner`: accounts `names` of their own, the first
+     * with login details and shared codes-only with `member`, who asks for
+     * those details; and "Notion" of `sharer`'s, shared codes-only with them.
+     */
+    async everyCardKind(
+      owner: VaultUser,
+      names: readonly string[],
+      people: { member: VaultUser; sharer: VaultUser; notes?: string },
+    ): Promise<void> {
+      const { member, sharer, notes = '' } = people;
+      for (const name of names) await this.addAccount(owner, name, 'JBSWY3DPEHPK3PXP');
+      await this.addAccount(sharer, 'Notion', 'JBSWY3DPEHPK3PXP');
+      const first = (await this.accounts(owner)).find((account) => account.name === names[0]);
+      const [notion] = await this.accounts(sharer);
+      await this.send(owner, 'POST', `/accounts/${first?.id}/credentials`, {
+        username: 'octo',
+        password: 'not-a-real-password',
+        notes,
+      });
+      await this.send(owner, 'POST', `/accounts/${first?.id}/grants`, {
+        email: member.email,
+        access: 'tokens',
+      });
+      await this.send(member, 'POST', `/accounts/${first?.id}/credential-requests`);
+      await this.send(sharer, 'POST', `/accounts/${notion?.id}/grants`, {
+        email: owner.email,
+        access: 'tokens',
+      });
+    },
+
     /** The activity the vault service shows the user, newest first. */
     async events(user: VaultUser): Promise<{ action: string; account: string }[]> {
       return json(await vault(user, '/events'), 'events');
