@@ -317,6 +317,35 @@ TEST_F(SqliteStoreTest, DiscardsAConnectionLeftInsideATransaction) {
   EXPECT_TRUE(tx->commit());
 }
 
+TEST_F(SqliteStoreTest, AKeptStatementServesANestedUseAndPinsNoSnapshotWhenLeftMidway) {
+  auto tx = begin();
+  ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+  ASSERT_TRUE(tx->insertAccount(account("b", "owner", 2)));
+  ASSERT_TRUE(tx->commit());
+  tx.reset();
+
+  auto reader = store->acquire();
+  ASSERT_TRUE(reader);
+  sqlite::Database& db = *reader.value();
+  constexpr const char* ids = "SELECT id FROM accounts ORDER BY created";
+  {
+    sqlite::Statement outer(db, ids);
+    ASSERT_TRUE(outer.next().value());
+    sqlite::Statement inner(db, ids); // the same query while the first is mid-way
+    ASSERT_TRUE(inner.next().value());
+    EXPECT_EQ(inner.text(0), "a");
+    ASSERT_TRUE(outer.next().value());
+    EXPECT_EQ(outer.text(0), "b");
+  } // both left before their last row
+
+  auto writer = begin();
+  ASSERT_TRUE(writer->insertAccount(account("c", "owner", 3)));
+  ASSERT_TRUE(writer->commit());
+  sqlite::Statement count(db, "SELECT count(*) FROM accounts");
+  ASSERT_TRUE(count.next().value());
+  EXPECT_EQ(count.number(0), 3);
+}
+
 TEST_F(SqliteStoreTest, KeepsItsFilesToTheOwnerWhateverTheUmask) {
   store.reset();
   std::filesystem::remove_all(dir);

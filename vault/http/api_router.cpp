@@ -79,10 +79,10 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
 ApiRouter::ApiRouter(VaultApi& api, TokenGate& gate, std::vector<std::string> allowedOrigins)
     : api_(api), gate_(gate), cors_(std::move(allowedOrigins)) {}
 
-ApiAnswer ApiRouter::json(int status, const nlohmann::json& body, const std::string& origin) const {
+ApiAnswer ApiRouter::json(int status, std::string body, const std::string& origin) const {
   ApiAnswer answer;
   answer.status = status;
-  answer.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  answer.body = std::move(body);
   answer.headers = cors_.answerHeaders(origin);
   answer.headers.emplace_back("Content-Type", "application/json; charset=utf-8");
   // Answers carry codes, setup keys and login details: no cache may keep
@@ -93,7 +93,8 @@ ApiAnswer ApiRouter::json(int status, const nlohmann::json& body, const std::str
 }
 
 ApiAnswer ApiRouter::refusal(const Failure& failure, const std::string& origin) const {
-  return json(failure.status, {{"error", failure.message}, {"code", failure.code}}, origin);
+  const Reply reply{failure.status, {{"error", failure.message}, {"code", failure.code}}};
+  return json(reply.status, reply.body, origin);
 }
 
 ApiAnswer ApiRouter::preflight(const std::string& origin) const {
@@ -163,12 +164,12 @@ ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const 
   if (!body)
     return refusal(body.error(), origin);
   const RequestParts parts{caller, id, body.value(), includeCodes};
-  const auto outcome = route.run(api_, parts);
+  auto outcome = route.run(api_, parts);
   if (!outcome)
     return refusal(outcome.error(), origin);
   if (route.forgetsToken)
     gate_.forget(caller.token);
-  return json(outcome.value().status, outcome.value().body, origin);
+  return json(outcome.value().status, std::move(outcome.value().body), origin);
 }
 
 } // namespace mossgate::vault

@@ -44,8 +44,8 @@ private:
   ApiAnswer serve(const Route& route, const ApiRequest& request, const std::string& id,
                   bool includeCodes);
   [[nodiscard]] ApiAnswer preflight(const std::string& origin) const;
-  [[nodiscard]] ApiAnswer json(int status, const nlohmann::json& body,
-                               const std::string& origin) const;
+  /** `body` is JSON text. */
+  [[nodiscard]] ApiAnswer json(int status, std::string body, const std::string& origin) const;
 
   VaultApi& api_;
   TokenGate& gate_;

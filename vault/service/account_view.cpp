@@ -13,39 +13,53 @@ Role roleOf(const Account& account, const Caller& caller) {
   return grant->access == Access::Both ? Role::BothMember : Role::TokensMember;
 }
 
-nlohmann::json accountView(const Account& account, const Caller& caller,
-                           const std::optional<std::optional<TotpCode>>& code) {
+void writeAccountView(JsonWriter& out, const Account& account, const Caller& caller,
+                      const std::optional<std::optional<TotpCode>>& code) {
   const Role role = roleOf(account, caller);
   const bool own = role == Role::Owner;
-  nlohmann::json view = {
-      {"id", account.id},
-      {"name", account.name},
-      {"login", account.login},
-      {"category", account.category},
-      {"members", nlohmann::json::array()},
-      {"shared", !own},
-      {"owner", account.ownerEmail},
-      {"hasCredentials", account.hasCredentials},
-      {"canViewCredentials", own || role == Role::BothMember},
-      {"credentialsRequested",
-       !own && std::ranges::find(account.credentialRequests, caller.email) !=
-                   account.credentialRequests.end()},
-  };
+  out.beginObject()
+      .key("id")
+      .value(account.id)
+      .key("name")
+      .value(account.name)
+      .key("login")
+      .value(account.login)
+      .key("category")
+      .value(account.category)
+      .key("shared")
+      .value(!own)
+      .key("owner")
+      .value(account.ownerEmail)
+      .key("hasCredentials")
+      .value(account.hasCredentials)
+      .key("canViewCredentials")
+      .value(own || role == Role::BothMember)
+      .key("credentialsRequested")
+      .value(!own && std::ranges::find(account.credentialRequests, caller.email) !=
+                         account.credentialRequests.end())
+      .key("members");
   if (own) {
-    auto credentialMembers = nlohmann::json::array();
+    out.beginArray();
+    for (const Grant& grant : account.grants)
+      out.value(grant.email);
+    out.endArray().key("credentialMembers").beginArray();
     for (const Grant& grant : account.grants) {
-      view["members"].push_back(grant.email);
       if (grant.access == Access::Both)
-        credentialMembers.push_back(grant.email);
+        out.value(grant.email);
     }
-    view["credentialMembers"] = credentialMembers;
-    view["credentialRequests"] = account.credentialRequests;
+    out.endArray().key("credentialRequests").textArray(account.credentialRequests);
+  } else {
+    out.beginArray().endArray();
   }
   if (code) {
-    view["code"] = code->has_value() ? nlohmann::json((*code)->code) : nlohmann::json();
-    view["expiresAt"] = code->has_value() ? (*code)->expiresAt : 0;
+    out.key("code");
+    if (code->has_value())
+      out.value((*code)->code);
+    else
+      out.null();
+    out.key("expiresAt").value(code->has_value() ? (*code)->expiresAt : std::int64_t{0});
   }
-  return view;
+  out.endObject();
 }
 
 } // namespace mossgate::vault

@@ -3,11 +3,11 @@
 // No view ever carries the setup key.
 #pragma once
 
+#include "core/json_writer.h"
 #include "service/caller.h"
 #include "store/records.h"
 #include "totp/totp.h"
 
-#include <nlohmann/json.hpp>
 #include <optional>
 
 namespace mossgate::vault {
@@ -16,8 +16,11 @@ enum class Role { Owner, TokensMember, BothMember, Stranger };
 
 Role roleOf(const Account& account, const Caller& caller);
 
-/** With a code: `code` and `expiresAt`; `std::nullopt` gives none and 0. */
-nlohmann::json accountView(const Account& account, const Caller& caller,
-                           const std::optional<std::optional<TotpCode>>& code);
+/**
+ * Writes the view as one JSON object. With a code: `code` and `expiresAt`,
+ * where an unavailable code (an inner `std::nullopt`) gives null and 0.
+ */
+void writeAccountView(JsonWriter& out, const Account& account, const Caller& caller,
+                      const std::optional<std::optional<TotpCode>>& code);
 
 } // namespace mossgate::vault

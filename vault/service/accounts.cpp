@@ -42,13 +42,18 @@ Outcome VaultApi::listAccounts(const Caller& caller, bool includeCodes) {
   auto accounts = transaction.value()->accountsVisibleTo(caller.uid, caller.email);
   if (!accounts)
     return storageFailure(accounts.error());
-  Reply reply{200, nlohmann::json::array()};
+  std::string text;
+  // A view with its code is about 300 bytes: one allocation for the whole list.
+  text.reserve(accounts.value().size() * 320 + 2);
+  JsonWriter out(text);
+  out.beginArray();
   for (const Account& account : accounts.value()) {
-    reply.body.push_back(accountView(
-        account, caller,
-        includeCodes ? std::optional<std::optional<TotpCode>>(codeOf(account)) : std::nullopt));
+    writeAccountView(
+        out, account, caller,
+        includeCodes ? std::optional<std::optional<TotpCode>>(codeOf(account)) : std::nullopt);
   }
-  return reply;
+  out.endArray();
+  return Reply::ofText(200, std::move(text));
 }
 
 Outcome VaultApi::accountCode(const Caller& caller, const std::string& id) {
@@ -109,7 +114,10 @@ Outcome VaultApi::addAccount(const Caller& caller, const nlohmann::json& body) {
   auto committed = commitWithEvent(*transaction.value(), caller, account, "Added the account");
   if (!committed)
     return committed;
-  return Reply{201, accountView(account, caller, std::nullopt)};
+  std::string text;
+  JsonWriter out(text);
+  writeAccountView(out, account, caller, std::nullopt);
+  return Reply::ofText(201, std::move(text));
 }
 
 Outcome VaultApi::removeAccount(const Caller& caller, const std::string& id) {

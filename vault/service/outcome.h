@@ -15,9 +15,22 @@ struct Failure {
   std::string message;
 };
 
+/** A successful answer: its status and its body as JSON text. */
 struct Reply {
+  Reply() = default;
+  Reply(int answerStatus, const nlohmann::json& json)
+      : status(answerStatus),
+        body(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) {}
+  /** A body written as JSON text already (see JsonWriter). */
+  static Reply ofText(int status, std::string text) {
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(text);
+    return reply;
+  }
+
   int status = 200;
-  nlohmann::json body = nlohmann::json::object();
+  std::string body = "{}";
 };
 
 using Outcome = Result<Reply, Failure>;

@@ -56,15 +56,15 @@ Outcome VaultApi::listEvents(const Caller& caller) {
   auto events = transaction.value()->eventsVisibleTo(caller.uid, visibleEvents);
   if (!events)
     return storageFailure(events.error());
-  Reply reply{200, nlohmann::json::array()};
+  auto listed = nlohmann::json::array();
   for (const Event& event : events.value()) {
-    reply.body.push_back({{"id", event.id},
-                          {"action", event.action},
-                          {"account", event.accountName},
-                          {"actor", event.actorEmail},
-                          {"created", event.created}});
+    listed.push_back({{"id", event.id},
+                      {"action", event.action},
+                      {"account", event.accountName},
+                      {"actor", event.actorEmail},
+                      {"created", event.created}});
   }
-  return reply;
+  return Reply{200, listed};
 }
 
 Status VaultApi::write(const std::function<Status(VaultTransaction&)>& work) {

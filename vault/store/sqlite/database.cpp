@@ -3,33 +3,41 @@
 namespace mossgate::vault::sqlite {
 
 Statement::Statement(Database& db, std::string_view sql) : db_(db) {
-  sqlite3_stmt* raw = nullptr;
-  prepared_ = sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &raw,
-                                 nullptr) == SQLITE_OK;
-  statement_.reset(raw);
+  statement_ = db.keptStatement(sql);
+  kept_ = statement_ != nullptr;
+  if (!kept_) {
+    (void)sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &statement_,
+                             nullptr);
+    own_.reset(statement_);
+  }
+}
+
+Statement::~Statement() {
+  if (kept_)
+    db_.returnStatement(statement_);
 }
 
 Statement& Statement::bind(int position, std::string_view text) {
-  sqlite3_bind_text(statement_.get(), position, text.data(), static_cast<int>(text.size()),
+  sqlite3_bind_text(statement_, position, text.data(), static_cast<int>(text.size()),
                     SQLITE_TRANSIENT);
   return *this;
 }
 
 Statement& Statement::bind(int position, std::int64_t number) {
-  sqlite3_bind_int64(statement_.get(), position, number);
+  sqlite3_bind_int64(statement_, position, number);
   return *this;
 }
 
 Statement& Statement::bind(int position, const Bytes& blob) {
-  sqlite3_bind_blob(statement_.get(), position, blob.data(), static_cast<int>(blob.size()),
+  sqlite3_bind_blob(statement_, position, blob.data(), static_cast<int>(blob.size()),
                     SQLITE_TRANSIENT);
   return *this;
 }
 
 Result<bool> Statement::next() {
-  if (!prepared_)
+  if (statement_ == nullptr)
     return fail(db_.lastError());
-  const int code = sqlite3_step(statement_.get());
+  const int code = sqlite3_step(statement_);
   if (code == SQLITE_ROW)
     return true;
   if (code == SQLITE_DONE)
@@ -48,21 +56,21 @@ Status Statement::run() {
 }
 
 std::string Statement::text(int column) const {
-  const auto* data = sqlite3_column_text(statement_.get(), column);
-  const int size = sqlite3_column_bytes(statement_.get(), column);
+  const auto* data = sqlite3_column_text(statement_, column);
+  const int size = sqlite3_column_bytes(statement_, column);
   return data == nullptr
              ? std::string()
              : std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
 std::int64_t Statement::number(int column) const {
-  return sqlite3_column_int64(statement_.get(), column);
+  return sqlite3_column_int64(statement_, column);
 }
 
 Bytes Statement::blob(int column) const {
   const auto* data =
-      static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_.get(), column));
-  const int size = sqlite3_column_bytes(statement_.get(), column);
+      static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+  const int size = sqlite3_column_bytes(statement_, column);
   return data == nullptr ? Bytes() : Bytes(data, data + size);
 }
 
@@ -93,6 +101,38 @@ Status Database::execute(const char* sql) {
     return fail(text);
   }
   return {};
+}
+
+sqlite3_stmt* Database::keptStatement(std::string_view sql) {
+  auto [entry, added] = kept_.try_emplace(std::string(sql));
+  Kept& kept = entry->second;
+  if (added) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(raw);
+      kept_.erase(entry);
+      return nullptr;
+    }
+    kept.statement.reset(raw);
+  }
+  if (kept.inUse)
+    return nullptr;
+  kept.inUse = true;
+  return kept.statement.get();
+}
+
+void Database::returnStatement(sqlite3_stmt* statement) {
+  // A reset ends the statement's read of the database, so that a kept one
+  // never holds a snapshot open after its transaction.
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  for (auto& [sql, kept] : kept_) {
+    if (kept.statement.get() == statement) {
+      kept.inUse = false;
+      return;
+    }
+  }
 }
 
 std::string Database::lastError() const {

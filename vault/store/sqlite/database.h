@@ -1,5 +1,7 @@
-// Move-only owners of sqlite3 handles. Statements are always prepared with
-// bound parameters: no outside text ever becomes part of SQL.
+// Owners of sqlite3 handles. Statements are always prepared with bound
+// parameters: no outside text ever becomes part of SQL. A connection keeps
+// its prepared statements, because the service runs the same few queries on
+// every request and preparing them was a tenth of a request's cost.
 #pragma once
 
 #include "core/result.h"
@@ -12,6 +14,7 @@
 #include <sqlite3.h>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace mossgate::vault::sqlite {
 
@@ -24,10 +27,14 @@ struct StatementFinalize {
 
 class Database;
 
-/** One prepared statement; bind with 1-based positions, then step. */
+/** One use of a prepared statement; bind with 1-based positions, then step. */
 class Statement {
 public:
   Statement(Database& db, std::string_view sql);
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  /** Hands a kept statement back to its connection, reset and unbound. */
+  ~Statement();
 
   Statement& bind(int position, std::string_view text);
   Statement& bind(int position, std::int64_t number);
@@ -44,8 +51,9 @@ public:
 
 private:
   Database& db_;
-  std::unique_ptr<sqlite3_stmt, StatementFinalize> statement_;
-  bool prepared_ = false;
+  sqlite3_stmt* statement_ = nullptr;
+  bool kept_ = false; // owned by the connection's cache rather than by this use
+  std::unique_ptr<sqlite3_stmt, StatementFinalize> own_;
 };
 
 class Database {
@@ -58,9 +66,24 @@ public:
   [[nodiscard]] std::string lastError() const;
   [[nodiscard]] sqlite3* handle() const { return db_.get(); }
 
+  /**
+   * The connection's statement for `sql`, marked in use until returned; null
+   * when it is in use already (a nested use of the same query), and the
+   * caller then prepares one of its own.
+   */
+  sqlite3_stmt* keptStatement(std::string_view sql);
+  void returnStatement(sqlite3_stmt* statement);
+
 private:
+  struct Kept {
+    std::unique_ptr<sqlite3_stmt, StatementFinalize> statement;
+    bool inUse = false;
+  };
+
   explicit Database(sqlite3* db) : db_(db) {}
   std::unique_ptr<sqlite3, DatabaseClose> db_;
+  // Declared after the handle so that every statement is finalised before it closes.
+  std::unordered_map<std::string, Kept> kept_;
 };
 
 /**
