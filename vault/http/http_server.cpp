@@ -197,8 +197,8 @@ private:
     response_.body() = std::move(answer.body);
     const std::string id = context_.log.nextId();
     response_.set("X-Request-Id", id);
-    const beast::string_view method =
-        parser_ && parser_->is_header_done() ? parser_->get().method_string() : "-";
+    // Known once the request line is read, even when the head is refused after it.
+    const beast::string_view method = parser_ ? parser_->get().method_string() : "";
     context_.log.write({arrived_, id, std::string_view(method.data(), method.size()), answer.route,
                         answer.status, std::chrono::steady_clock::now() - started_});
     response_.keep_alive(keepAlive);
