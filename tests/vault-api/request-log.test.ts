@@ -23,7 +23,8 @@ interface LogLine {
   ms: number;
 }
 
-const logLine = /^time=(\S+) id=(\S+) method=(\S+) route=(\S+) status=(\d{3}) ms=(\d+\.\d{2})$/;
+const logLine =
+  /^time=(?<time>\S+) id=(?<id>\S+) method=(?<method>\S+) route=(?<route>\S+) status=(?<status>\d{3}) ms=(?<ms>\d+\.\d{2})$/;
 
 /** The request log's lines among the service's other messages, each checked for its fields. */
 function requestLog(output: string): LogLine[] {
@@ -31,9 +32,9 @@ function requestLog(output: string): LogLine[] {
     .split('\n')
     .filter((line) => line.startsWith('time='))
     .map((line) => {
-      const fields = logLine.exec(line);
-      expect(fields, line).not.toBeNull();
-      const [, time, id, method, route, status, ms] = fields!;
+      const fields = logLine.exec(line)?.groups;
+      if (!fields) throw new Error(`not a request log line: ${line}`);
+      const { time = '', id = '', method = '', route = '', status, ms } = fields;
       return { time, id, method, route, status: Number(status), ms: Number(ms) };
     });
 }
@@ -111,25 +112,18 @@ it('writes one line per request with its route template, and no secret', async (
   expect(statuses).toEqual([
     200, 201, 200, 200, 200, 200, 200, 200, 200, 200, 200, 404, 401, 204, 200, 404, 413,
   ]);
+  const until = Date.now();
+  const processTag = lines[0]?.id.split('-')[0];
   for (const { answer, method, route } of sent) {
     const id = answer.headers.get('x-request-id') ?? '';
     expect(id).toMatch(/^[0-9a-f]{12}-\d+$/);
-    expect(byId.get(id), `${method} ${route}`).toMatchObject({
-      method,
-      route,
-      status: answer.status,
-    });
-  }
-  const until = Date.now();
-  for (const line of lines) {
-    expect(line.time).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
-    expect(line.ms).toBeGreaterThanOrEqual(0);
-    expect(line.id.split('-')[0]).toBe(lines[0].id.split('-')[0]);
-  }
-  const sentLines = sent.map(({ answer }) => byId.get(answer.headers.get('x-request-id') ?? ''));
-  for (const line of sentLines) {
-    expect(Date.parse(line!.time)).toBeGreaterThanOrEqual(since - 1);
-    expect(Date.parse(line!.time)).toBeLessThanOrEqual(until);
+    expect(id.split('-')[0]).toBe(processTag);
+    const line = byId.get(id);
+    expect(line, `${method} ${route}`).toMatchObject({ method, route, status: answer.status });
+    expect(line?.time).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    const time = Date.parse(line?.time ?? '');
+    expect(time).toBeGreaterThanOrEqual(since - 1);
+    expect(time).toBeLessThanOrEqual(until);
   }
 
   const secrets = {
