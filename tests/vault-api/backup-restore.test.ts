@@ -204,6 +204,18 @@ describe('in order', () => {
       says: 'There is no database',
     },
     {
+      refused: 'a backup into the data folder',
+      args: () => [
+        'backup',
+        '--data',
+        stack.vault.dataDir,
+        '--to',
+        join(stack.vault.dataDir, 'vault.db'),
+      ],
+      code: 1,
+      says: 'outside the data folder',
+    },
+    {
       refused: 'a backup without --to',
       args: () => ['backup', '--data', work],
       code: 2,

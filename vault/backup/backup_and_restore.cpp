@@ -27,6 +27,13 @@ Result<Bytes> folderKey(const std::filesystem::path& file) {
   return loadVaultKey(file, KeyRecord{std::nullopt, true, {}}, random);
 }
 
+/** Whether `file` would land in `folder` itself, where it could replace the live database. */
+bool insideFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  std::error_code ignored;
+  const auto where = std::filesystem::weakly_canonical(file, ignored).parent_path();
+  return std::filesystem::equivalent(where, folder, ignored);
+}
+
 bool sameCheck(const Bytes& a, const Bytes& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -37,6 +44,10 @@ Status backUp(const std::filesystem::path& dataDir, const std::filesystem::path&
   const auto database = dataDir / databaseName;
   if (!present(database))
     return fail("There is no database " + database.string() + " to back up.");
+  if (insideFolder(to, dataDir)) {
+    return fail("Write the backup outside the data folder " + dataDir.string() +
+                ": a backup beside the data is lost with it, and one named like it replaces it.");
+  }
   // Read-write, as the service opens it: a reader of a WAL database takes
   // part in its shared index.
   auto source = sqlite::Database::openExisting(database, false);
