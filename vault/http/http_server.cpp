@@ -70,6 +70,11 @@ std::string clientAddress(const net::ip::address& address) {
   return address.to_string();
 }
 
+std::string processTag() {
+  OsRandom random;
+  return RequestLog::randomTag(random);
+}
+
 /** What every connection shares; owned by the server. */
 struct Context {
   ApiRouter& router;
@@ -261,7 +266,7 @@ private:
 struct HttpServer::Impl {
   Impl(VaultApi& api, TokenGate& gate, ServerSettings serverSettings)
       : settings(std::move(serverSettings)), router(api, gate, settings.allowedOrigins),
-        log(STDERR_FILENO, RequestLog::randomTag(random)),
+        log(STDERR_FILENO, processTag()),
         limits(settings.limits.connectionsPerClient, settings.limits.maxConnections),
         workers(settings.limits.workerThreads) {
     limits.onRelease([this] {
@@ -281,7 +286,6 @@ struct HttpServer::Impl {
   void onAccept(beast::error_code ec, tcp::socket socket);
   void resumeAccepting();
 
-  OsRandom random;
   ServerSettings settings;
   ApiRouter router;
   RequestLog log;
