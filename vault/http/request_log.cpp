@@ -1,6 +1,7 @@
 #include "http/request_log.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -22,14 +23,14 @@ std::string_view boundedMethod(std::string_view method) {
 std::string formatRequestLine(const RequestLogEntry& entry) {
   using namespace std::chrono;
   const auto sinceEpoch = duration_cast<milliseconds>(entry.arrived.time_since_epoch()).count();
-  const std::time_t seconds = static_cast<std::time_t>(sinceEpoch / 1000);
+  const auto seconds = static_cast<std::time_t>(sinceEpoch / 1000);
   std::tm utc{};
   ::gmtime_r(&seconds, &utc);
   const std::string_view method = boundedMethod(entry.method);
   const double ms = duration<double, std::milli>(entry.took).count();
-  char line[512];
+  std::array<char, 512> line{};
   const int length = std::snprintf(
-      line, sizeof line,
+      line.data(), line.size(),
       "time=%04d-%02d-%02dT%02d:%02d:%02d.%03dZ id=%.*s method=%.*s route=%.*s status=%d "
       "ms=%.2f\n",
       utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
@@ -38,13 +39,13 @@ std::string formatRequestLine(const RequestLogEntry& entry) {
       entry.route.data(), entry.status, ms);
   if (length < 0)
     return {};
-  return std::string(line, std::min(static_cast<std::size_t>(length), sizeof line - 1));
+  return {line.data(), std::min(static_cast<std::size_t>(length), line.size() - 1)};
 }
 
 RequestLog::RequestLog(int fd, std::string processTag) : fd_(fd), tag_(std::move(processTag)) {}
 
 std::string RequestLog::randomTag(RandomSource& random) {
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr std::string_view digits = "0123456789abcdef";
   std::string tag;
   for (const std::uint8_t byte : random.bytes(6)) {
     tag += digits[byte >> 4U];
