@@ -1,5 +1,6 @@
 // mossgate-vault: opens the store, proves the key against it, finishes any
 // interrupted account deletion, then serves the API until SIGINT or SIGTERM.
+#include "backup/backup_command.h"
 #include "core/clock.h"
 #include "crypto/key_file.h"
 #include "crypto/sealed_box.h"
@@ -139,6 +140,11 @@ int serve(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Before the signals are blocked: Ctrl+C simply ends a backup or a restore.
+  if (backup::isBackupCommand(args))
+    return backup::runBackupCommand(args);
+
   // Block the stop signals in every thread; the waiter thread receives them.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -147,7 +153,6 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  const std::vector<std::string> args(argv + 1, argv + argc);
   auto options = parseOptions(args, [](const char* name) {
     const char* value = std::getenv(name);
     return std::string(value != nullptr ? value : "");
@@ -157,7 +162,7 @@ int main(int argc, char** argv) {
     return exitUsage;
   }
   if (options.value().help) {
-    std::cout << usage();
+    std::cout << usage() << backup::backupUsage();
     return EXIT_SUCCESS;
   }
   try {

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "core/flag_reader.h"
 #include "http/cors.h"
 
 #include <algorithm>
@@ -76,10 +77,6 @@ constexpr std::array knownFlags = {"--listen",
                                    "--allow-origin",
                                    "--token-cache-seconds"};
 
-bool isKnownFlag(const std::string& flag) {
-  return std::ranges::find(knownFlags, flag) != knownFlags.end();
-}
-
 Status apply(const std::string& flag, const std::string& value, Options& options) {
   if (flag == "--listen")
     return applyListen(value, options);
@@ -140,28 +137,14 @@ Result<Options> parseOptions(const std::vector<std::string>& args,
                              const std::function<std::string(const char*)>& environment) {
   Options options;
   options.allowedOrigins = CorsPolicy::defaultOrigins();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return options;
-    }
-    const auto equals = arg.find('=');
-    const std::string flag = arg.substr(0, equals);
-    if (!isKnownFlag(flag)) {
-      return fail(arg.rfind("--", 0) == 0 ? "unknown option " + flag
-                                          : "unexpected argument " + arg);
-    }
-    std::string value;
-    if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return fail(flag + " needs a value");
-    }
-    if (auto applied = apply(flag, value, options); !applied)
-      return fail(applied.error());
+  const auto read = readFlags(args, knownFlags, [&options](const auto& flag, const auto& value) {
+    return apply(flag, value, options);
+  });
+  if (!read)
+    return fail(read.error());
+  if (read.value() == FlagsRead::Help) {
+    options.help = true;
+    return options;
   }
 
   if (options.projectId.empty())

@@ -4,10 +4,11 @@
 // latency percentiles and the service's own CPU time per request, beside the
 // in-process floor of computing the same 200 codes
 // (bench/vault/codes_floor.cpp), as a ratio.
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
 import { cpuSeconds } from '../../scripts/lib/processes';
 import { call, draft, startStack, uniqueEmail } from '../../tests/vault-api/harness';
 
@@ -37,10 +38,17 @@ function wrkMs(text: string): number {
 /**
  * `clients` keep-alive connections from wrk (one thread: the load generator
  * is a C program, so its own CPU stays small and out of the service's figure).
+ * Run without blocking: the service's request log goes on arriving on the
+ * pipe this process reads, and a pipe left full would hold the service up.
  */
-function measure(url: string, token: string, servicePid: number, clients: number): Level {
+async function measure(
+  url: string,
+  token: string,
+  servicePid: number,
+  clients: number,
+): Promise<Level> {
   const cpuBefore = cpuSeconds(servicePid);
-  const output = execFileSync(
+  const { stdout: output } = await promisify(execFile)(
     'wrk',
     [
       '-t1',
@@ -89,7 +97,7 @@ try {
   });
   if (check.body.length !== accounts) throw new Error(`expected ${accounts} accounts`);
   const servicePid = stack.vault.child.pid ?? 0;
-  measure(url, user.token, servicePid, 4); // warm-up: token cache, connections, page cache
+  await measure(url, user.token, servicePid, 4); // warm-up: token cache, connections, page cache
 
   const floorMs = floor.openAndTotpMicros / 1000;
   console.log(`vault benchmark: ${accounts} accounts, ${secondsPerLevel} s per level, loopback`);
@@ -99,7 +107,7 @@ try {
   );
   console.log('clients  requests   req/s   p50 ms   p99 ms   service CPU/request ms   / floor');
   for (const clients of levels) {
-    const level = measure(url, user.token, servicePid, clients);
+    const level = await measure(url, user.token, servicePid, clients);
     console.log(
       [
         String(level.clients).padStart(7),

@@ -28,6 +28,8 @@ export interface VaultProcess {
   readonly origin: string;
   readonly dataDir: string;
   readonly child: ChildProcess;
+  /** Standard error as read so far: the service's messages and its request log. */
+  output(): string;
   /** SIGTERM, then waits; resolves to the exit code, rejects with a sanitizer report. */
   stop(): Promise<number | null>;
   /** SIGKILL, then waits; rejects with a sanitizer report made before. */
@@ -87,7 +89,7 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
   for (;;) {
     if (child.exitCode !== null) throw new Error(`mossgate-vault exited:\n${output}`);
     try {
-      await fetch(`${origin}/api/auth/me`);
+      await fetch(`${origin}/api/health`);
       break;
     } catch {
       if (Date.now() > deadline) throw new Error(`mossgate-vault did not start:\n${output}`);
@@ -98,6 +100,7 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
     origin,
     dataDir,
     child,
+    output: () => output,
     stop: async () => {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
       return checked(await exited);

@@ -22,6 +22,16 @@ enum class Gate {
   Verified, // a valid token of a user whose e-mail is verified
 };
 
+constexpr std::string_view healthPath = "/api/health";
+
+/** "/api/accounts/([^/]+)/code" as "/api/accounts/:id/code". */
+std::string templateOf(std::string pattern) {
+  const std::string_view capture = "([^/]+)";
+  for (auto at = pattern.find(capture); at != std::string::npos; at = pattern.find(capture))
+    pattern.replace(at, capture.size(), ":id");
+  return pattern;
+}
+
 } // namespace
 
 struct ApiRouter::Route {
@@ -33,6 +43,7 @@ struct ApiRouter::Route {
   // verdict for the token must go.
   bool forgetsToken = false;
   std::regex matcher{pattern};
+  std::string name = templateOf(pattern);
 };
 
 const std::vector<ApiRouter::Route>& ApiRouter::routes() {
@@ -112,25 +123,54 @@ ApiAnswer ApiRouter::preflight(const std::string& origin) const {
   return answer;
 }
 
+std::string_view ApiRouter::routeOf(const std::string& path) {
+  if (path == healthPath)
+    return healthPath;
+  for (const Route& route : routes()) {
+    if (std::regex_match(path, route.matcher))
+      return route.name;
+  }
+  return "-";
+}
+
+ApiAnswer ApiRouter::health(const std::string& origin) {
+  const auto outcome = api_.health();
+  ApiAnswer answer = outcome ? json(outcome.value().status, outcome.value().body, origin)
+                             : refusal(outcome.error(), origin);
+  answer.route = healthPath;
+  return answer;
+}
+
 ApiAnswer ApiRouter::handle(const ApiRequest& request) {
-  if (request.method == "OPTIONS")
-    return preflight(request.origin);
   const RequestTarget target = parseTarget(request.target);
+  if (request.method == "OPTIONS") {
+    ApiAnswer answer = preflight(request.origin);
+    answer.route = routeOf(target.path);
+    return answer;
+  }
   // HEAD is GET without the body, which the connection leaves out.
   const std::string method = request.method == "HEAD" ? "GET" : request.method;
+  // Before any route: no token, so no identity check and no failure limiter.
+  if (method == "GET" && target.path == healthPath)
+    return health(request.origin);
   for (const Route& route : routes()) {
     std::smatch match;
     if (method != route.method || !std::regex_match(target.path, match, route.matcher))
       continue;
+    ApiAnswer answer;
     try {
-      return serve(route, request, match.size() > 1 ? match[1].str() : std::string(),
-                   target.param("includeCodes") == "true");
+      answer = serve(route, request, match.size() > 1 ? match[1].str() : std::string(),
+                     target.param("includeCodes") == "true");
+      answer.route = route.name;
+      return answer;
     } catch (const std::exception& e) {
-      std::cerr << request.method << ' ' << target.path << " failed: " << e.what() << '\n';
+      std::cerr << request.method << ' ' << route.name << " failed: " << e.what() << '\n';
     } catch (...) {
-      std::cerr << request.method << ' ' << target.path << " failed\n";
+      std::cerr << request.method << ' ' << route.name << " failed\n";
     }
-    return refusal({500, "internal-error", "Unable to complete this request."}, request.origin);
+    answer = refusal({500, "internal-error", "Unable to complete this request."}, request.origin);
+    answer.route = route.name;
+    return answer;
   }
   return refusal({404, "not-found", "There is no such request."}, request.origin);
 }

@@ -9,6 +9,7 @@
 #include "service/vault_api.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mossgate::vault {
@@ -27,6 +28,8 @@ struct ApiAnswer {
   int status = 200;
   HeaderList headers;
   std::string body; // JSON, or empty
+  // The route's template for the request log ("/api/accounts/:id"), "-" for none.
+  std::string_view route = "-";
 };
 
 class ApiRouter {
@@ -41,6 +44,9 @@ public:
 private:
   struct Route;
   static const std::vector<Route>& routes();
+  /** The template of the first route whose path matches, whatever its method. */
+  static std::string_view routeOf(const std::string& path);
+  [[nodiscard]] ApiAnswer health(const std::string& origin);
   ApiAnswer serve(const Route& route, const ApiRequest& request, const std::string& id,
                   bool includeCodes);
   [[nodiscard]] ApiAnswer preflight(const std::string& origin) const;

@@ -3,6 +3,7 @@
 #include "core/client_address.h"
 #include "http/api_router.h"
 #include "http/connection_limits.h"
+#include "http/request_log.h"
 
 #include <array>
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace mossgate::vault {
@@ -68,12 +70,18 @@ std::string clientAddress(const net::ip::address& address) {
   return address.to_string();
 }
 
+std::string processTag() {
+  OsRandom random;
+  return RequestLog::randomTag(random);
+}
+
 /** What every connection shares; owned by the server. */
 struct Context {
   ApiRouter& router;
   const ServerLimits& limits;
   net::thread_pool& workers;
   std::atomic<std::size_t>& waiting;
+  RequestLog& log;
 };
 
 // One client connection: reads a request under one deadline, within the
@@ -100,6 +108,8 @@ private:
   }
 
   void onHead(beast::error_code ec) {
+    arrived_ = std::chrono::system_clock::now();
+    started_ = std::chrono::steady_clock::now();
     if (ec)
       return onReadFailure(ec);
     const auto& request = parser_->get();
@@ -190,6 +200,12 @@ private:
     for (const auto& [name, value] : answer.headers)
       response_.insert(name, value);
     response_.body() = std::move(answer.body);
+    const std::string id = context_.log.nextId();
+    response_.set("X-Request-Id", id);
+    // Known once the request line is read, even when the head is refused after it.
+    const beast::string_view method = parser_ ? parser_->get().method_string() : "";
+    context_.log.write({arrived_, id, std::string_view(method.data(), method.size()), answer.route,
+                        answer.status, std::chrono::steady_clock::now() - started_});
     response_.keep_alive(keepAlive);
     response_.prepare_payload();
     if (head)
@@ -240,6 +256,9 @@ private:
   std::optional<http::response<http::empty_body>> continue_;
   http::response<http::string_body> response_;
   std::unique_ptr<std::array<char, 4096>> drain_;
+  // When the current request's head was read, for the request log.
+  std::chrono::system_clock::time_point arrived_;
+  std::chrono::steady_clock::time_point started_;
 };
 
 } // namespace
@@ -247,6 +266,7 @@ private:
 struct HttpServer::Impl {
   Impl(VaultApi& api, TokenGate& gate, ServerSettings serverSettings)
       : settings(std::move(serverSettings)), router(api, gate, settings.allowedOrigins),
+        log(STDERR_FILENO, processTag()),
         limits(settings.limits.connectionsPerClient, settings.limits.maxConnections),
         workers(settings.limits.workerThreads) {
     limits.onRelease([this] {
@@ -268,6 +288,7 @@ struct HttpServer::Impl {
 
   ServerSettings settings;
   ApiRouter router;
+  RequestLog log;
   ConnectionLimits limits;
   std::atomic<std::size_t> waiting{0};
   std::atomic<bool> stopping{false};
@@ -320,7 +341,7 @@ void HttpServer::Impl::onAccept(beast::error_code ec, tcp::socket socket) {
     // would mean reading its request.
     if (auto ticket = limits.admit(clientKey(address))) {
       socket.set_option(tcp::no_delay(true), unknown);
-      const Context context{router, settings.limits, workers, waiting};
+      const Context context{router, settings.limits, workers, waiting, log};
       std::make_shared<Connection>(std::move(socket), context, std::move(*ticket),
                                    std::move(address))
           ->start();

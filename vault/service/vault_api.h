@@ -23,6 +23,9 @@ public:
   VaultApi(VaultStore& store, const SealedBox& box, const Clock& clock, RandomSource& random,
            IdentityProvider& identity);
 
+  /** Whether the store answers a read: 200, or 503 for load balancers and systemd. */
+  Outcome health();
+
   // "/auth/…"
   Outcome profile(const Caller& caller) const;
   Outcome deleteUser(const Caller& caller);

@@ -93,6 +93,19 @@ Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& fi
   return db;
 }
 
+Result<std::unique_ptr<Database>> Database::openExisting(const std::filesystem::path& file,
+                                                         bool readOnly) {
+  sqlite3* raw = nullptr;
+  const int code = sqlite3_open_v2(
+      file.c_str(), &raw,
+      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::unique_ptr<Database> db(new Database(raw));
+  if (code != SQLITE_OK)
+    return fail("Cannot open " + file.string() + ": " + db->lastError());
+  sqlite3_busy_timeout(raw, 10'000);
+  return db;
+}
+
 Status Database::execute(const char* sql) {
   char* message = nullptr;
   if (sqlite3_exec(db_.get(), sql, nullptr, nullptr, &message) != SQLITE_OK) {

@@ -60,6 +60,12 @@ class Database {
 public:
   /** Opens (creating if needed) the file in WAL mode with foreign keys on. */
   static Result<std::unique_ptr<Database>> open(const std::filesystem::path& file);
+  /**
+   * Opens a database file that must exist already, as it is: no journal mode
+   * or other setting is changed (backups, and the files they are read from).
+   */
+  static Result<std::unique_ptr<Database>> openExisting(const std::filesystem::path& file,
+                                                        bool readOnly);
 
   /** Runs SQL without parameters (fixed text of our own only). */
   Status execute(const char* sql);

@@ -101,4 +101,22 @@ Status migrate(Database& db) {
   return {};
 }
 
+Result<Bytes> recordedKeyCheck(Database& db) {
+  auto version = userVersion(db);
+  if (!version)
+    return fail(version.error());
+  if (version.value() > static_cast<int>(migrations.size())) {
+    return fail("it was written by a newer mossgate-vault (schema version " +
+                std::to_string(version.value()) + ")");
+  }
+  // The same row the service's store reads at every start.
+  Statement query(db, "SELECT value FROM meta WHERE name = 'key-check'");
+  auto row = query.next();
+  if (!row)
+    return fail(row.error());
+  if (!row.value())
+    return fail("it records no key check value");
+  return query.blob(0);
+}
+
 } // namespace mossgate::vault::sqlite

@@ -1,0 +1,25 @@
+// The command line's grammar, shared by the service and its maintenance
+// commands: flags written "--flag value" or "--flag=value", and --help.
+#pragma once
+
+#include "core/result.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mossgate::vault {
+
+enum class FlagsRead { All, Help };
+
+/**
+ * Hands each flag of `known` with its value to `apply`, in order; stops at an
+ * unknown flag, a stray argument, a flag without a value or the first error
+ * of `apply`. "--help" or "-h" anywhere ends reading with Help.
+ */
+Result<FlagsRead>
+readFlags(const std::vector<std::string>& args, std::span<const char* const> known,
+          const std::function<Status(const std::string& flag, const std::string& value)>& apply);
+
+} // namespace mossgate::vault
