@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { freePort } from './free-port';
+import { databaseFor, sharedServerVariable, testsUsePostgres } from './postgres';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
 // MOSSGATE_VAULT_BINARY runs the same tests against another build (a sanitizer build, say).
@@ -46,6 +47,18 @@ export interface VaultOptions {
   umask?: string;
 }
 
+/**
+ * `--database` for the data folder's own database when the tests run against
+ * PostgreSQL (and the caller chose none): a restart on the same folder finds
+ * the same data, as it does in the folder's SQLite file.
+ */
+async function storeArgs(dataDir: string, args: string[]): Promise<string[]> {
+  if (!testsUsePostgres() || args.includes('--database')) return [];
+  const server = process.env[sharedServerVariable];
+  if (!server) throw new Error(`${sharedServerVariable} is not set: run the tests through vitest`);
+  return ['--database', await databaseFor(server, dataDir)];
+}
+
 export async function startVault(options: VaultOptions): Promise<VaultProcess> {
   const binary = options.binary ?? vaultBinary;
   if (!existsSync(binary)) throw new Error(`${binary} is not built; run make build`);
@@ -61,6 +74,7 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
     '--identity-emulator',
     options.emulatorOrigin,
     ...(options.args ?? []),
+    ...(await storeArgs(dataDir, options.args ?? [])),
   ];
   const child = options.umask
     ? spawn('/bin/sh', ['-c', `umask ${options.umask} && exec "$0" "$@"`, binary, ...args], {
