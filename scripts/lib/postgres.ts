@@ -100,3 +100,16 @@ export async function dumpDatabase(uri: string): Promise<string> {
   });
   return stdout;
 }
+
+/** Runs fixed SQL through psql (for tests that act on the server itself). */
+export async function runSql(uri: string, sql: string): Promise<string> {
+  const { stdout } = await run(await binary('psql'), [
+    '--no-psqlrc',
+    '--quiet',
+    '--tuples-only',
+    '--set=ON_ERROR_STOP=1',
+    `--dbname=${uri}`,
+    `--command=${sql}`,
+  ]);
+  return stdout;
+}

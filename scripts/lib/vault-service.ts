@@ -28,6 +28,8 @@ export function findSanitizerReport(stderr: string): string | undefined {
 export interface VaultProcess {
   readonly origin: string;
   readonly dataDir: string;
+  /** The PostgreSQL URI it keeps its data in; none for the SQLite file in `dataDir`. */
+  readonly database?: string;
   readonly child: ChildProcess;
   /** SIGTERM, then waits; resolves to the exit code, rejects with a sanitizer report. */
   stop(): Promise<number | null>;
@@ -52,7 +54,7 @@ export interface VaultOptions {
  * PostgreSQL (and the caller chose none): a restart on the same folder finds
  * the same data, as it does in the folder's SQLite file.
  */
-async function storeArgs(dataDir: string, args: string[]): Promise<string[]> {
+export async function storeArgs(dataDir: string, args: string[] = []): Promise<string[]> {
   if (!testsUsePostgres() || args.includes('--database')) return [];
   const server = process.env[sharedServerVariable];
   if (!server) throw new Error(`${sharedServerVariable} is not set: run the tests through vitest`);
@@ -74,8 +76,9 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
     '--identity-emulator',
     options.emulatorOrigin,
     ...(options.args ?? []),
-    ...(await storeArgs(dataDir, options.args ?? [])),
+    ...(await storeArgs(dataDir, options.args)),
   ];
+  const databaseAt = args.indexOf('--database');
   const child = options.umask
     ? spawn('/bin/sh', ['-c', `umask ${options.umask} && exec "$0" "$@"`, binary, ...args], {
         stdio: ['ignore', 'ignore', 'pipe'],
@@ -111,6 +114,7 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
   return {
     origin,
     dataDir,
+    database: databaseAt < 0 ? undefined : args[databaseAt + 1],
     child,
     stop: async () => {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');

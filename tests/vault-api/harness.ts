@@ -1,7 +1,13 @@
 // Starts the real mossgate-vault (the release build) beside a real identity
 // emulator, both on free loopback ports with a temporary data folder, and
 // offers the few helpers the API tests share.
-export { startVault, vaultBinary, type VaultProcess } from '../../scripts/lib/vault-service';
+export {
+  startVault,
+  storeArgs,
+  vaultBinary,
+  type VaultProcess,
+} from '../../scripts/lib/vault-service';
+export { testsUsePostgres } from '../../scripts/lib/postgres';
 export { uniqueEmail } from '../../scripts/lib/identity-emulator-admin';
 import { rmSync } from 'node:fs';
 import { startVault, type VaultProcess } from '../../scripts/lib/vault-service';
