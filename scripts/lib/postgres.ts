@@ -58,8 +58,13 @@ export async function startPostgres(): Promise<PostgresCluster> {
   try {
     // Trust on a loopback-only server in a private folder; "C" so that text
     // sorts by bytes, as the store's columns ask for anyway.
-    await asOwner('initdb', ['-D', data, '-U', 'postgres', '-A', 'trust', '-E', 'UTF8']
-      .concat(['--no-locale', '--no-instructions']));
+    await asOwner(
+      'initdb',
+      ['-D', data, '-U', 'postgres', '-A', 'trust', '-E', 'UTF8'].concat([
+        '--no-locale',
+        '--no-instructions',
+      ]),
+    );
     const settings = [
       `-p ${port}`,
       `-k ${folder}`,
@@ -67,8 +72,10 @@ export async function startPostgres(): Promise<PostgresCluster> {
       // Every vault keeps up to 16 connections, and a test run has several vaults at once.
       '-c max_connections=300',
     ];
-    await asOwner('pg_ctl', ['-D', data, '-l', join(folder, 'log'), '-o', settings.join(' ')]
-      .concat(['-w', 'start']));
+    await asOwner(
+      'pg_ctl',
+      ['-D', data, '-l', join(folder, 'log'), '-o', settings.join(' ')].concat(['-w', 'start']),
+    );
   } catch (error) {
     await stop();
     throw error;

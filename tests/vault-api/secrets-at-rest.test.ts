@@ -37,7 +37,7 @@ async function storedBytes(vault: VaultProcess): Promise<Buffer> {
 /** The bytes that the hex values of pg_dump's COPY text (\\x…) stand for. */
 function hexBytesIn(dump: string): Buffer {
   return Buffer.concat(
-    [...dump.matchAll(/\\\\x([0-9a-f]+)/g)].map((match) => Buffer.from(match[1], 'hex')),
+    [...dump.matchAll(/\\\\x([0-9a-f]+)/g)].map(([, hex]) => Buffer.from(hex ?? '', 'hex')),
   );
 }
 
