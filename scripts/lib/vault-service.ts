@@ -2,7 +2,7 @@
 // identity emulator, waits until it answers, and stops or kills it. Every test
 // layer that needs a real vault uses this.
 import { type ChildProcess, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -125,4 +125,30 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
       await checked(await exited);
     },
   };
+}
+
+/**
+ * `count` instances on one PostgreSQL database, as several are run behind a
+ * load balancer: each in a data folder of its own that holds a copy of the
+ * key file the first one created.
+ */
+export async function startInstances(
+  options: VaultOptions & { database: string },
+  count: number,
+): Promise<VaultProcess[]> {
+  const { database, ...rest } = options;
+  const args = [...(rest.args ?? []), '--database', database];
+  const first = await startVault({ ...rest, args });
+  const started = [first];
+  try {
+    while (started.length < count) {
+      const dataDir = mkdtempSync(join(tmpdir(), 'mossgate-vault-'));
+      copyFileSync(join(first.dataDir, 'vault.key'), join(dataDir, 'vault.key'));
+      started.push(await startVault({ ...rest, dataDir, args }));
+    }
+  } catch (error) {
+    await Promise.all(started.map((vault) => vault.stop()));
+    throw error;
+  }
+  return started;
 }

@@ -2,6 +2,7 @@
 // emulator, both on free loopback ports with a temporary data folder, and
 // offers the few helpers the API tests share.
 export {
+  startInstances,
   startVault,
   storeArgs,
   vaultBinary,

@@ -5,9 +5,7 @@
 // the database drops are replaced, while a database that refuses them is a
 // storage error, not a stop.
 import { randomBytes } from 'node:crypto';
-import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startIdentityEmulator, type IdentityEmulator } from '../../scripts/lib/identity-emulator';
 import {
@@ -23,6 +21,7 @@ import {
   draft,
   Identity,
   projectId,
+  startInstances,
   startVault,
   uniqueEmail,
   visibleIds,
@@ -36,29 +35,13 @@ let ownCluster: PostgresCluster | undefined; // when the run shares none
 let server: string;
 const databaseName = `instances_${randomBytes(6).toString('hex')}`;
 let database: string;
-const instances: VaultProcess[] = [];
-const dataDirs: string[] = [];
+let instances: VaultProcess[] = [];
 
 /** The running instance `which` (0 or 1). */
 function instance(which: number): VaultProcess {
   const found = instances[which];
   if (!found) throw new Error(`no instance ${which}`);
   return found;
-}
-
-/** An instance on the test's database, in its own data folder holding the shared key. */
-async function startInstance(dataDir?: string): Promise<VaultProcess> {
-  const folder = dataDir ?? mkdtempSync(join(tmpdir(), 'mossgate-instance-'));
-  if (!dataDir) {
-    const keyHolder = dataDirs[0];
-    if (keyHolder) copyFileSync(join(keyHolder, 'vault.key'), join(folder, 'vault.key'));
-    dataDirs.push(folder);
-  }
-  return startVault({
-    emulatorOrigin: emulator.origin,
-    dataDir: folder,
-    args: ['--database', database],
-  });
 }
 
 beforeAll(async () => {
@@ -72,14 +55,14 @@ beforeAll(async () => {
     server = ownCluster.server;
   }
   database = await createDatabase(server, databaseName);
-  // One after the other: the first creates the key that the second is given.
-  instances.push(await startInstance());
-  instances.push(await startInstance());
+  instances = await startInstances({ emulatorOrigin: emulator.origin, database }, 2);
 }, 90_000);
 
 afterAll(async () => {
-  for (const vault of instances) await vault.stop().catch(() => undefined);
-  for (const folder of dataDirs) rmSync(folder, { recursive: true, force: true });
+  for (const vault of instances) {
+    await vault.stop().catch(() => undefined);
+    rmSync(vault.dataDir, { recursive: true, force: true });
+  }
   await emulator?.stop();
   await ownCluster?.stop();
 });
@@ -265,7 +248,11 @@ it('loses no write it acknowledged when one instance is killed with SIGKILL mid-
 
   const seenByOther = await visibleIds(instance(1).origin, owner.token);
   expect(acknowledged.filter((id) => !seenByOther.has(id))).toEqual([]);
-  instances[0] = await startInstance(killed.dataDir);
+  instances[0] = await startVault({
+    emulatorOrigin: emulator.origin,
+    dataDir: killed.dataDir,
+    args: ['--database', database],
+  });
   const seenAfterRestart = await visibleIds(instance(0).origin, owner.token);
   expect([...seenAfterRestart].sort()).toEqual([...seenByOther].sort());
 }, 60_000);
