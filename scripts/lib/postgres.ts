@@ -4,7 +4,7 @@
 // root, so under root the cluster belongs to `nobody`.
 import { execFile } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { chownSync, mkdtempSync, rmSync } from 'node:fs';
+import { chownSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -39,6 +39,8 @@ async function asOwner(program: string, args: string[]): Promise<void> {
 export interface PostgresCluster {
   /** postgresql://postgres@127.0.0.1:PORT, to which a database name is appended. */
   readonly server: string;
+  /** The postmaster's process id; the server's backends are its children. */
+  readonly pid: number;
   stop(): Promise<void>;
 }
 
@@ -80,7 +82,8 @@ export async function startPostgres(): Promise<PostgresCluster> {
     await stop();
     throw error;
   }
-  return { server: `postgresql://postgres@127.0.0.1:${port}`, stop };
+  const pid = Number(readFileSync(join(data, 'postmaster.pid'), 'utf8').split('\n')[0]);
+  return { server: `postgresql://postgres@127.0.0.1:${port}`, pid, stop };
 }
 
 /** Creates the database (unless it exists) and returns its URI. */
