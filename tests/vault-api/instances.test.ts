@@ -3,9 +3,12 @@
 // and removals racing across them never leave a member with a removed
 // account; a kill -9 of one loses no write it acknowledged; and connections
 // the database drops are replaced, while a database that refuses them is a
-// storage error, not a stop.
+// storage error, not a stop. Instances starting at once on a new database
+// migrate it once, and only those holding the key it recorded come up.
 import { randomBytes } from 'node:crypto';
-import { rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startIdentityEmulator, type IdentityEmulator } from '../../scripts/lib/identity-emulator';
 import {
@@ -205,6 +208,67 @@ it('never leaves a member with a removed account when grants and removals race a
     expect(about.at(-1), `the history of ${ids[i]}`).toBe('Added the account');
   }
 }, 60_000);
+
+describe('instances starting at once on a new database', () => {
+  /** Starts one instance per key at the same moment, each in a new folder holding its key. */
+  async function startTogether(keys: Buffer[]) {
+    const fresh = await createDatabase(server, `together_${randomBytes(6).toString('hex')}`);
+    const folders = keys.map((key) => {
+      const folder = mkdtempSync(join(tmpdir(), 'mossgate-instance-'));
+      writeFileSync(join(folder, 'vault.key'), key, { mode: 0o600 });
+      return folder;
+    });
+    const started = await Promise.allSettled(
+      folders.map((dataDir) =>
+        startVault({ emulatorOrigin: emulator.origin, dataDir, args: ['--database', fresh] }),
+      ),
+    );
+    const running = started.flatMap((result) =>
+      result.status === 'fulfilled' ? [result.value] : [],
+    );
+    const refusals = started.flatMap((result) =>
+      result.status === 'rejected' ? [String(result.reason)] : [],
+    );
+    const stop = async () => {
+      await Promise.all(running.map((vault) => vault.stop()));
+      for (const folder of folders) rmSync(folder, { recursive: true, force: true });
+    };
+    return { running, refusals, stop };
+  }
+
+  it('all come up with one key, and serve alike', async () => {
+    const key = randomBytes(32);
+    const { running, refusals, stop } = await startTogether([key, key, key]);
+    try {
+      expect(refusals).toEqual([]);
+      const owner = await identity.createUser(uniqueEmail('together'));
+      const [first, ...others] = running;
+      const added = await call(first?.origin ?? '', 'POST', '/accounts', {
+        token: owner.token,
+        body: draft(),
+      });
+      for (const vault of others) {
+        const code = await call(vault.origin, 'GET', `/accounts/${added.body.id}/code`, {
+          token: owner.token,
+        });
+        expect(code.status).toBe(200);
+      }
+    } finally {
+      await stop();
+    }
+  });
+
+  it('let only one of two different keys be recorded', async () => {
+    const { running, refusals, stop } = await startTogether([randomBytes(32), randomBytes(32)]);
+    try {
+      expect(running).toHaveLength(1);
+      expect(refusals).toHaveLength(1);
+      expect(refusals[0]).toContain('vault.key');
+    } finally {
+      await stop();
+    }
+  });
+});
 
 describe('the database connection', () => {
   const vaultConnections = () =>
