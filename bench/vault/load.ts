@@ -151,9 +151,9 @@ async function bench(
         level.p99.toFixed(2).padStart(8),
         level.cpuPerRequest.toFixed(3).padStart(24),
         `${(level.cpuPerRequest / floorMs).toFixed(1)}×`.padStart(8),
-        level.databasePerRequest === undefined
-          ? ''
-          : level.databasePerRequest.toFixed(3).padStart(25),
+        ...(level.databasePerRequest === undefined
+          ? []
+          : [level.databasePerRequest.toFixed(3).padStart(25)]),
       ].join(' '),
     );
   }
