@@ -75,9 +75,22 @@ std::int64_t Rows::changed() const {
 Result<std::unique_ptr<Connection>> Connection::open(const std::string& uri) {
   // Settings before "dbname" are defaults that the URI may override; the
   // ones after it are the service's own. UTF-8 is what the service hands over.
-  constexpr std::array keys = {"connect_timeout", "application_name", "dbname", "client_encoding",
+  // A writer waits at most 10 s for the writers' lock, and a session that sits
+  // in a transaction for a minute (an instance that hangs while holding that
+  // lock) is ended by the server, so one stuck instance cannot stop the others.
+  constexpr std::array keys = {"connect_timeout",
+                               "keepalives_idle",
+                               "application_name",
+                               "options",
+                               "dbname",
+                               "client_encoding",
                                static_cast<const char*>(nullptr)};
-  const std::array values = {"5", "mossgate-vault", uri.c_str(), "UTF8",
+  const std::array values = {"5",
+                             "30",
+                             "mossgate-vault",
+                             "-c lock_timeout=10s -c idle_in_transaction_session_timeout=60s",
+                             uri.c_str(),
+                             "UTF8",
                              static_cast<const char*>(nullptr)};
   PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
   if (conn == nullptr)
