@@ -53,6 +53,8 @@ public:
 
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
+  Connection(Connection&&) = delete;
+  Connection& operator=(Connection&&) = delete;
   ~Connection() = default;
 
   /** Runs one parameterised statement, preparing it on its first use. */

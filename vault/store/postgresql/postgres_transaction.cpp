@@ -247,6 +247,7 @@ Result<std::vector<Event>> PostgresTransaction::eventsVisibleTo(const std::strin
     return fail(rows.error());
   const Rows& found = rows.value();
   std::vector<Event> events;
+  events.reserve(static_cast<std::size_t>(found.size()));
   for (int row = 0; row < found.size(); ++row) {
     events.push_back({found.text(row, 0), found.text(row, 1), found.text(row, 2),
                       found.text(row, 3), found.text(row, 4), found.text(row, 5),
@@ -270,6 +271,7 @@ Result<std::vector<Leaver>> PostgresTransaction::leavers() {
   if (!rows)
     return fail(rows.error());
   std::vector<Leaver> found;
+  found.reserve(static_cast<std::size_t>(rows.value().size()));
   for (int row = 0; row < rows.value().size(); ++row) {
     found.push_back(
         {rows.value().text(row, 0), rows.value().text(row, 1), rows.value().number(row, 2)});

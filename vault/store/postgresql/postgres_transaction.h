@@ -15,6 +15,8 @@ public:
       : store_(store), db_(std::move(connection)) {}
   PostgresTransaction(const PostgresTransaction&) = delete;
   PostgresTransaction& operator=(const PostgresTransaction&) = delete;
+  PostgresTransaction(PostgresTransaction&&) = delete;
+  PostgresTransaction& operator=(PostgresTransaction&&) = delete;
   ~PostgresTransaction() override;
 
   Result<std::vector<Account>> accountsVisibleTo(const std::string& uid,
