@@ -4,7 +4,8 @@
 // account; a kill -9 of one loses no write it acknowledged; and connections
 // the database drops are replaced, while a database that refuses them is a
 // storage error, not a stop. Instances starting at once on a new database
-// migrate it once, and only those holding the key it recorded come up.
+// migrate it once, and only those holding the key it recorded come up; one
+// that starts while another deletes a person leaves that deletion to it.
 import { randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -31,6 +32,7 @@ import {
   type TestUser,
   type VaultProcess,
 } from './harness';
+import { ScriptedIdentity } from './scripted-identity';
 
 let emulator: IdentityEmulator;
 let identity: Identity;
@@ -269,6 +271,47 @@ describe('instances starting at once on a new database', () => {
     }
   });
 });
+
+it('leaves a deletion under way on another instance to it when it starts', async () => {
+  const provider = await ScriptedIdentity.start();
+  const fresh = await createDatabase(server, `deleting_${randomBytes(6).toString('hex')}`);
+  const [deleting, starting] = await startInstances(
+    { emulatorOrigin: provider.origin, database: fresh },
+    2,
+  );
+  let restarted: VaultProcess | undefined;
+  try {
+    if (!deleting || !starting) throw new Error('two instances expected');
+    const leaver = provider.user('leaver');
+    const added = await call(deleting.origin, 'POST', '/accounts', {
+      token: leaver.token,
+      body: draft({ name: 'Kept' }),
+    });
+    expect(added.status).toBe(201);
+    await starting.stop();
+    // The provider will refuse, so the data must come back when it answers.
+    provider.onDelete(leaver, { delayMs: 4_000, error: 'CREDENTIAL_TOO_OLD_LOGIN_AGAIN' });
+    const answer = call(deleting.origin, 'DELETE', '/auth/account', { token: leaver.token });
+    await provider.deleteAsked(leaver);
+    restarted = await startVault({
+      emulatorOrigin: provider.origin,
+      dataDir: starting.dataDir,
+      args: ['--database', fresh],
+    });
+    expect((await answer).status).toBe(403);
+    for (const vault of [deleting, restarted]) {
+      const listed = await call(vault.origin, 'GET', '/accounts', { token: leaver.token });
+      expect(listed.body.map((account: { name: string }) => account.name)).toEqual(['Kept']);
+    }
+  } finally {
+    for (const vault of [deleting, starting, restarted]) {
+      if (!vault) continue;
+      await vault.stop();
+      rmSync(vault.dataDir, { recursive: true, force: true });
+    }
+    await provider.stop();
+  }
+}, 30_000);
 
 describe('the database connection', () => {
   const vaultConnections = () =>
