@@ -70,6 +70,8 @@ export default defineConfig({
             'tests/vault-api/**/*.test.ts',
             'tests/install/**/*.test.ts',
           ],
+          // A PostgreSQL cluster for the run when MOSSGATE_VAULT_STORE=postgresql.
+          globalSetup: ['scripts/lib/postgres.global-setup.ts'],
           testTimeout: 30_000,
           hookTimeout: 90_000,
         },

@@ -10,7 +10,7 @@
 #include "options.h"
 #include "service/sealing.h"
 #include "service/vault_api.h"
-#include "store/sqlite/sqlite_store.h"
+#include "store/open_store.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -58,6 +58,13 @@ Result<SealedBox> openKey(VaultStore& store, const std::filesystem::path& dataDi
     auto transaction = store.begin(VaultStore::Mode::Write);
     if (!transaction)
       return fail(transaction.error());
+    // Another instance on the same database may have recorded its key meanwhile.
+    auto recorded = transaction.value()->keyCheck();
+    if (!recorded)
+      return fail(recorded.error());
+    if (recorded.value() && *recorded.value() != keyCheckValue(key.value()))
+      return fail("Another instance recorded a different key for this database; copy its " +
+                  (dataDir / "vault.key").string() + " here.");
     if (auto put = transaction.value()->putKeyCheck(keyCheckValue(key.value())); !put)
       return fail(put.error());
     if (auto done = transaction.value()->commit(); !done)
@@ -78,7 +85,7 @@ int serve(const Options& options) {
   ::chmod(options.dataDir.c_str(), S_IRWXU);
 
   // The database comes first: whether a key may be created depends on what it holds.
-  auto store = sqlite::SqliteStore::open(options.dataDir / "vault.db");
+  auto store = openStore(options.databaseUri, options.dataDir, ServerLimits{}.workerThreads);
   if (!store) {
     std::cerr << "mossgate-vault: " << store.error().message << '\n';
     return EXIT_FAILURE;
@@ -129,7 +136,8 @@ int serve(const Options& options) {
             << (options.emulatorOrigin.empty()
                     ? ""
                     : " (identity emulator " + options.emulatorOrigin + ")")
-            << ", data in " << options.dataDir.string() << '\n';
+            << ", data in "
+            << (options.databaseUri.empty() ? options.dataDir.string() : "PostgreSQL") << '\n';
   server.run();
   // run() also returns when listening fails; wake the waiter so it can be joined.
   pthread_kill(waiter.native_handle(), SIGTERM);

@@ -2,6 +2,7 @@
 
 #include "core/flag_reader.h"
 #include "http/cors.h"
+#include "store/open_store.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -69,13 +70,10 @@ bool isLoopbackHost(const std::string& host) {
          (std::equal(v4Mapped.begin(), v4Mapped.end(), bytes.begin()) && bytes[12] == 127);
 }
 
-constexpr std::array knownFlags = {"--listen",
-                                   "--data",
-                                   "--project",
-                                   "--api-key",
-                                   "--identity-emulator",
-                                   "--allow-origin",
-                                   "--token-cache-seconds"};
+constexpr std::array knownFlags = {"--listen",       "--data",
+                                   "--database",     "--project",
+                                   "--api-key",      "--identity-emulator",
+                                   "--allow-origin", "--token-cache-seconds"};
 
 Status apply(const std::string& flag, const std::string& value, Options& options) {
   if (flag == "--listen")
@@ -84,6 +82,10 @@ Status apply(const std::string& flag, const std::string& value, Options& options
     if (value.empty())
       return fail("--data needs a folder");
     options.dataDir = value;
+  } else if (flag == "--database") {
+    if (!isPostgresUri(value))
+      return fail("--database needs a PostgreSQL URI such as postgresql://host/database");
+    options.databaseUri = value;
   } else if (flag == "--project") {
     if (value.empty())
       return fail("--project needs an identity project id");
@@ -121,6 +123,9 @@ Options:
   --listen HOST:PORT         where to listen (default 127.0.0.1:4317)
   --data DIR                 folder of the database and the key file vault.key
                              (default $XDG_DATA_HOME/mossgate-vault)
+  --database URI             keep the data in PostgreSQL (postgresql://…) instead of
+                             DIR/vault.db; every instance on one database shares
+                             one vault.key
   --project ID               identity project id; tokens must be issued for it (required)
   --api-key KEY              the project's web API key (required without --identity-emulator)
   --identity-emulator URL    use the Firebase Authentication emulator at URL, which also

@@ -14,6 +14,7 @@ struct Options {
   std::string host = "127.0.0.1";
   int port = 4317;
   std::filesystem::path dataDir;
+  std::string databaseUri; // set: PostgreSQL instead of the SQLite file in dataDir
   std::string projectId;
   std::string apiKey;
   std::string emulatorOrigin; // set: emulator mode

@@ -2,11 +2,12 @@
 // identity emulator, waits until it answers, and stops or kills it. Every test
 // layer that needs a real vault uses this.
 import { type ChildProcess, spawn } from 'node:child_process';
-import { existsSync, mkdtempSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { freePort } from './free-port';
+import { databaseFor, sharedServerVariable, testsUsePostgres } from './postgres';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
 // MOSSGATE_VAULT_BINARY runs the same tests against another build (a sanitizer build, say).
@@ -27,6 +28,8 @@ export function findSanitizerReport(stderr: string): string | undefined {
 export interface VaultProcess {
   readonly origin: string;
   readonly dataDir: string;
+  /** The PostgreSQL URI it keeps its data in; none for the SQLite file in `dataDir`. */
+  readonly database?: string;
   readonly child: ChildProcess;
   /** Standard error as read so far: the service's messages and its request log. */
   output(): string;
@@ -48,6 +51,18 @@ export interface VaultOptions {
   umask?: string;
 }
 
+/**
+ * `--database` for the data folder's own database when the tests run against
+ * PostgreSQL (and the caller chose none): a restart on the same folder finds
+ * the same data, as it does in the folder's SQLite file.
+ */
+export async function storeArgs(dataDir: string, args: string[] = []): Promise<string[]> {
+  if (!testsUsePostgres() || args.includes('--database')) return [];
+  const server = process.env[sharedServerVariable];
+  if (!server) throw new Error(`${sharedServerVariable} is not set: run the tests through vitest`);
+  return ['--database', await databaseFor(server, dataDir)];
+}
+
 export async function startVault(options: VaultOptions): Promise<VaultProcess> {
   const binary = options.binary ?? vaultBinary;
   if (!existsSync(binary)) throw new Error(`${binary} is not built; run make build`);
@@ -63,7 +78,9 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
     '--identity-emulator',
     options.emulatorOrigin,
     ...(options.args ?? []),
+    ...(await storeArgs(dataDir, options.args)),
   ];
+  const databaseAt = args.indexOf('--database');
   const child = options.umask
     ? spawn('/bin/sh', ['-c', `umask ${options.umask} && exec "$0" "$@"`, binary, ...args], {
         stdio: ['ignore', 'ignore', 'pipe'],
@@ -99,6 +116,7 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
   return {
     origin,
     dataDir,
+    database: databaseAt < 0 ? undefined : args[databaseAt + 1],
     child,
     output: () => output,
     stop: async () => {
@@ -110,4 +128,30 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
       await checked(await exited);
     },
   };
+}
+
+/**
+ * `count` instances on one PostgreSQL database, as several are run behind a
+ * load balancer: each in a data folder of its own that holds a copy of the
+ * key file the first one created.
+ */
+export async function startInstances(
+  options: VaultOptions & { database: string },
+  count: number,
+): Promise<VaultProcess[]> {
+  const { database, ...rest } = options;
+  const args = [...(rest.args ?? []), '--database', database];
+  const first = await startVault({ ...rest, args });
+  const started = [first];
+  try {
+    while (started.length < count) {
+      const dataDir = mkdtempSync(join(tmpdir(), 'mossgate-vault-'));
+      copyFileSync(join(first.dataDir, 'vault.key'), join(dataDir, 'vault.key'));
+      started.push(await startVault({ ...rest, dataDir, args }));
+    }
+  } catch (error) {
+    await Promise.all(started.map((vault) => vault.stop()));
+    throw error;
+  }
+  return started;
 }

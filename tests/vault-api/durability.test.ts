@@ -1,7 +1,16 @@
 // Concurrent writers lose nothing, and a kill -9 loses no acknowledged write.
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, expect, it } from 'vitest';
-import { call, draft, startStack, startVault, uniqueEmail, type Stack } from './harness';
+import {
+  addUntilKilled,
+  call,
+  draft,
+  startStack,
+  startVault,
+  uniqueEmail,
+  visibleIds,
+  type Stack,
+} from './harness';
 
 let stack: Stack;
 beforeAll(async () => {
@@ -54,32 +63,11 @@ it('loses no acknowledged write when killed with SIGKILL mid-stream', async () =
   const first = await startVault({ emulatorOrigin: identity.emulator.origin });
   const dataDir = first.dataDir;
   const owner = await identity.createUser(uniqueEmail('crash'));
-  const acknowledged: string[] = [];
-  let stop = false;
-
-  const writer = async (client: number) => {
-    for (let i = 0; !stop; i += 1) {
-      try {
-        const added = await call(first.origin, 'POST', '/accounts', {
-          token: owner.token,
-          body: draft({ name: `k${client}-${i}` }),
-        });
-        if (added.status === 201) acknowledged.push(String(added.body.id));
-      } catch {
-        return; // the connection died with the process
-      }
-    }
-  };
-  const writers = [0, 1, 2, 3].map(writer);
-  while (acknowledged.length < 20) await new Promise((resolve) => setTimeout(resolve, 10));
-  await first.kill();
-  stop = true;
-  await Promise.all(writers);
+  const acknowledged = await addUntilKilled(first.origin, owner.token, () => first.kill());
 
   const second = await startVault({ emulatorOrigin: identity.emulator.origin, dataDir });
   try {
-    const listed = await call(second.origin, 'GET', '/accounts', { token: owner.token });
-    const ids = new Set((listed.body as { id: string }[]).map((account) => account.id));
+    const ids = await visibleIds(second.origin, owner.token);
     expect(acknowledged.filter((id) => !ids.has(id))).toEqual([]);
   } finally {
     await second.stop();

@@ -1,7 +1,14 @@
 // Starts the real mossgate-vault (the release build) beside a real identity
 // emulator, both on free loopback ports with a temporary data folder, and
 // offers the few helpers the API tests share.
-export { startVault, vaultBinary, type VaultProcess } from '../../scripts/lib/vault-service';
+export {
+  startInstances,
+  startVault,
+  storeArgs,
+  vaultBinary,
+  type VaultProcess,
+} from '../../scripts/lib/vault-service';
+export { testsUsePostgres } from '../../scripts/lib/postgres';
 export { uniqueEmail } from '../../scripts/lib/identity-emulator-admin';
 import { rmSync } from 'node:fs';
 import { startVault, type VaultProcess } from '../../scripts/lib/vault-service';
@@ -153,4 +160,43 @@ export async function startStack(args: string[] = []): Promise<Stack> {
     await emulator.stop();
     throw error;
   }
+}
+
+/**
+ * Adds accounts from four clients at once until `kill` has ended the service
+ * (called once twenty adds are acknowledged); the ids of every add answered 201.
+ */
+export async function addUntilKilled(
+  origin: string,
+  token: string,
+  kill: () => Promise<void>,
+): Promise<string[]> {
+  const acknowledged: string[] = [];
+  let stop = false;
+  const writer = async (client: number) => {
+    for (let i = 0; !stop; i += 1) {
+      try {
+        const added = await call(origin, 'POST', '/accounts', {
+          token,
+          body: draft({ name: `k${client}-${i}` }),
+        });
+        if (added.status === 201) acknowledged.push(String(added.body.id));
+      } catch {
+        return; // the connection died with the process
+      }
+    }
+  };
+  const writers = [0, 1, 2, 3].map(writer);
+  while (acknowledged.length < 20) await new Promise((resolve) => setTimeout(resolve, 10));
+  await kill();
+  stop = true;
+  await Promise.all(writers);
+  return acknowledged;
+}
+
+/** The ids of the accounts that `token`'s user sees through `origin`. */
+export async function visibleIds(origin: string, token: string): Promise<Set<string>> {
+  const listed = await call(origin, 'GET', '/accounts', { token });
+  if (listed.status !== 200) throw new Error(`GET /accounts answered ${listed.status}`);
+  return new Set((listed.body as { id: string }[]).map((account) => account.id));
 }

@@ -16,7 +16,15 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { freePort } from '../../scripts/lib/free-port';
-import { call, draft, projectId, startVault, vaultBinary } from './harness';
+import {
+  call,
+  draft,
+  projectId,
+  startVault,
+  storeArgs,
+  testsUsePostgres,
+  vaultBinary,
+} from './harness';
 import { ScriptedIdentity } from './scripted-identity';
 
 let identity: ScriptedIdentity;
@@ -31,7 +39,7 @@ afterAll(async () => {
 });
 
 /** The service's arguments on the test's data folder, for a start that is expected to fail. */
-const args = (port: number) => [
+const args = async (port: number) => [
   '--listen',
   `127.0.0.1:${port}`,
   '--data',
@@ -40,7 +48,10 @@ const args = (port: number) => [
   projectId,
   '--identity-emulator',
   identity.origin,
+  ...(await storeArgs(dataDir)),
 ];
+// The SQLite file and its journals live beside the key; a PostgreSQL database does not.
+const databaseFiles = testsUsePostgres() ? [] : ['vault.db', 'vault.db-wal', 'vault.db-shm'];
 
 /** Starts the service on the test's data folder under the given umask. */
 const launch = (umask: string) => startVault({ emulatorOrigin: identity.origin, dataDir, umask });
@@ -65,7 +76,7 @@ describe('in order, on one data folder', () => {
       expect(added.status).toBe(201);
       accountId = String(added.body.id);
       // While running, so that the write-ahead log and the shared memory exist.
-      for (const name of ['vault.key', 'vault.db', 'vault.db-wal', 'vault.db-shm'])
+      for (const name of ['vault.key', ...databaseFiles])
         expect([name, modeOf(name)]).toEqual([name, 0o600]);
       expect(modeOf('.')).toBe(0o700);
     } finally {
@@ -95,7 +106,7 @@ describe('in order, on one data folder', () => {
     apply();
     const keyWasThere = existsSync(keyFile());
     try {
-      const run = spawnSync(vaultBinary, args(await freePort()), {
+      const run = spawnSync(vaultBinary, await args(await freePort()), {
         encoding: 'utf8',
         timeout: 10_000,
       });

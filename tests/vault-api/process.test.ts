@@ -19,6 +19,7 @@ describe('flags', () => {
     for (const flag of [
       '--listen',
       '--data',
+      '--database',
       '--project',
       '--api-key',
       '--identity-emulator',

@@ -1,9 +1,11 @@
 // The setup key leaves the client once and never comes back; neither it nor a
-// stored password is readable in any page of the database files.
+// stored password is readable in any page of the database files (or anywhere
+// in a dump of the PostgreSQL database).
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
-import { call, draft, startStack, uniqueEmail, type Stack } from './harness';
+import { dumpDatabase } from '../../scripts/lib/postgres';
+import { call, draft, startStack, uniqueEmail, type Stack, type VaultProcess } from './harness';
 
 let stack: Stack;
 beforeAll(async () => {
@@ -16,11 +18,26 @@ afterAll(async () => {
 const setupKey = 'KRUGS4ZANFZSAYJAONSWG4TFOQQGWZLZ';
 const password = 'correct-horse-battery-staple-42';
 
-function databaseBytes(dataDir: string): Buffer {
+/**
+ * What the store holds: every page of the SQLite file and its journals, or a
+ * PostgreSQL database as pg_dump writes it, where bytes appear as hex.
+ */
+async function storedBytes(vault: VaultProcess): Promise<Buffer> {
+  if (vault.database) {
+    const dump = await dumpDatabase(vault.database);
+    return Buffer.concat([Buffer.from(dump), hexBytesIn(dump)]);
+  }
   return Buffer.concat(
-    readdirSync(dataDir)
+    readdirSync(vault.dataDir)
       .filter((name) => name.startsWith('vault.db'))
-      .map((name) => readFileSync(join(dataDir, name))),
+      .map((name) => readFileSync(join(vault.dataDir, name))),
+  );
+}
+
+/** The bytes that the hex values of pg_dump's COPY text (\\x…) stand for. */
+function hexBytesIn(dump: string): Buffer {
+  return Buffer.concat(
+    [...dump.matchAll(/\\\\x([0-9a-f]+)/g)].map(([, hex]) => Buffer.from(hex ?? '', 'hex')),
   );
 }
 
@@ -66,12 +83,12 @@ it('never answers with the setup key and never stores it or a password in the cl
   }
 
   // While running (WAL and shared memory included) and after a clean stop (checkpointed).
-  for (const bytes of [databaseBytes(vault.dataDir)]) {
+  for (const bytes of [await storedBytes(vault)]) {
     expect(bytes.includes(setupKey)).toBe(false);
     expect(bytes.includes(password)).toBe(false);
   }
   await vault.stop();
-  const bytes = databaseBytes(vault.dataDir);
+  const bytes = await storedBytes(vault);
   expect(bytes.length).toBeGreaterThan(0);
   expect(bytes.includes(setupKey)).toBe(false);
   expect(bytes.includes(password)).toBe(false);

@@ -77,6 +77,24 @@ TEST(Options, ListensOnlyOnLoopbackInEmulatorMode) {
       parse({"--listen", "0.0.0.0:4317", "--data", "/d", "--project", "p", "--api-key", "k"}));
 }
 
+// Without --database the SQLite file in the data folder is the store.
+TEST(Options, TakesOnlyAPostgresqlUriAsTheDatabase) {
+  EXPECT_EQ(parse({"--project", "p", "--api-key", "k", "--data", "/d"}).value().databaseUri, "");
+  for (const std::string uri : {"postgresql://vault@db.internal:5432/mossgate",
+                                "postgres://db.internal/mossgate", "postgresql:///mossgate"}) {
+    const auto options =
+        parse({"--project", "p", "--api-key", "k", "--data", "/d", "--database", uri});
+    ASSERT_TRUE(options) << uri << ": " << options.error().message;
+    EXPECT_EQ(options.value().databaseUri, uri);
+  }
+  for (const std::string uri : {"", "host=db dbname=mossgate", "mysql://db/mossgate",
+                                "/var/lib/mossgate/vault.db", "POSTGRESQL"}) {
+    const auto options = parse({"--project", "p", "--api-key", "k", "--database", uri});
+    ASSERT_FALSE(options) << uri;
+    EXPECT_NE(options.error().message.find("--database"), std::string::npos);
+  }
+}
+
 TEST(Options, AsksForHelp) {
   EXPECT_TRUE(parse({"--help"}).value().help);
 }

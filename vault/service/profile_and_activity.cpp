@@ -7,6 +7,9 @@ namespace mossgate::vault {
 namespace {
 
 constexpr std::size_t visibleEvents = 60;
+// Longer than a deletion can wait for the identity provider (its client gives
+// up after 5 s connecting and 10 s each way).
+constexpr std::int64_t deletionInFlightMs = 120'000;
 
 /**
  * Whether the provider's failure proves the sign-in is still there. Only then
@@ -125,11 +128,18 @@ Result<std::size_t> VaultApi::finishDeletions() {
       return fail(found.error());
     pending = std::move(found).value();
   }
+  const std::int64_t startedBefore = clock_.nowMs() - deletionInFlightMs;
+  std::size_t finished = 0;
   for (const Leaver& leaver : pending) {
+    // A recent mark may be another instance's deletion that is still waiting
+    // for the provider, and may yet be restored; the next start purges it.
+    if (leaver.marked > startedBefore)
+      continue;
+    ++finished;
     if (auto purged = write([&](VaultTransaction& t) { return t.deleteUser(leaver); }); !purged)
       return fail(purged.error());
   }
-  return pending.size();
+  return finished;
 }
 
 } // namespace mossgate::vault

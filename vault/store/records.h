@@ -45,7 +45,8 @@ struct Event {
 /** A person whose deletion was asked for and whose data is not purged yet. */
 struct Leaver {
   std::string uid;
-  std::string email; // lower-cased
+  std::string email;       // lower-cased
+  std::int64_t marked = 0; // when the deletion began (ms), where the store keeps it
 };
 
 } // namespace mossgate::vault
