@@ -1,7 +1,8 @@
 // A backup taken while the service writes holds one consistent state of the
 // vault, which a restore brings back into a new folder; a restore needs the
 // key that sealed the backup and a folder without a database, and refuses
-// anything else without writing.
+// anything else without writing. These commands copy the SQLite store; a
+// PostgreSQL database is backed up with its own tools.
 import { execFile } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import {
@@ -23,6 +24,7 @@ import {
   draft,
   startStack,
   startVault,
+  testsUsePostgres,
   uniqueEmail,
   vaultBinary,
   type Stack,
@@ -76,7 +78,7 @@ const secret = 'GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ';
 let backupFile = '';
 let key: Buffer;
 
-describe('in order', () => {
+describe.skipIf(testsUsePostgres())('in order', () => {
   it('backs up while accounts are added, and the restore serves a code for every account it holds', async () => {
     const { identity, vault } = stack;
     const owner = await identity.createUser(uniqueEmail('owner'));
