@@ -48,9 +48,9 @@ Outcome VaultApi::listAccounts(const Caller& caller, bool includeCodes) {
   JsonWriter out(text);
   out.beginArray();
   for (const Account& account : accounts.value()) {
-    writeAccountView(
-        out, account, caller,
-        includeCodes ? std::optional<std::optional<TotpCode>>(codeOf(account)) : std::nullopt);
+    writeAccountView(out, account, caller,
+                     includeCodes ? std::optional<std::optional<TotpCode>>(codeOf(account))
+                                  : std::nullopt);
   }
   out.endArray();
   return Reply::ofText(200, std::move(text));

@@ -68,8 +68,7 @@ std::int64_t Statement::number(int column) const {
 }
 
 Bytes Statement::blob(int column) const {
-  const auto* data =
-      static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+  const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
   const int size = sqlite3_column_bytes(statement_, column);
   return data == nullptr ? Bytes() : Bytes(data, data + size);
 }
