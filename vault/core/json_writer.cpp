@@ -48,8 +48,11 @@ JsonWriter& JsonWriter::endArray() {
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
-  value(name);
-  out_ += ':';
+  // Keys are this service's own field names, plain ASCII by construction.
+  separate();
+  out_ += '"';
+  out_ += name;
+  out_ += "\":";
   needsComma_ = false;
   return *this;
 }

@@ -18,6 +18,7 @@ public:
   JsonWriter& endObject();
   JsonWriter& beginArray();
   JsonWriter& endArray();
+  /** `name` is one of the service's field names: written as it is, without escaping. */
   JsonWriter& key(std::string_view name);
 
   JsonWriter& value(std::string_view text);

@@ -3,9 +3,11 @@
 #include "http/request_target.h"
 #include "service/body_fields.h"
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <regex>
+#include <thread>
 
 namespace mossgate::vault {
 namespace {
@@ -87,8 +89,16 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
   return table;
 }
 
+namespace {
+
+std::uint64_t coreCount() {
+  return std::max<std::uint64_t>(2, std::thread::hardware_concurrency());
+}
+
+} // namespace
+
 ApiRouter::ApiRouter(VaultApi& api, TokenGate& gate, std::vector<std::string> allowedOrigins)
-    : api_(api), gate_(gate), cors_(std::move(allowedOrigins)) {}
+    : api_(api), gate_(gate), cors_(std::move(allowedOrigins)), readSlots_(coreCount()) {}
 
 ApiAnswer ApiRouter::json(int status, std::string body, const std::string& origin) const {
   ApiAnswer answer;
@@ -204,7 +214,12 @@ ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const 
   if (!body)
     return refusal(body.error(), origin);
   const RequestParts parts{caller, id, body.value(), includeCodes};
-  auto outcome = route.run(api_, parts);
+  auto outcome = [&] {
+    if (std::string_view(route.method) != "GET")
+      return route.run(api_, parts);
+    const FairSlots::Hold hold(readSlots_);
+    return route.run(api_, parts);
+  }();
   if (!outcome)
     return refusal(outcome.error(), origin);
   if (route.forgetsToken)

@@ -3,6 +3,7 @@
 // carries. Independent of the HTTP library, which only moves bytes.
 #pragma once
 
+#include "core/fair_slots.h"
 #include "http/cors.h"
 #include "identity/token_gate.h"
 #include "service/outcome.h"
@@ -56,6 +57,11 @@ private:
   VaultApi& api_;
   TokenGate& gate_;
   CorsPolicy cors_;
+  // Reads are computation over the store (codes, JSON): more of them at once
+  // than there are cores only time-slice each other, which stretched the
+  // slowest answers to three times the typical one. Token checks wait on the
+  // network and writes on the store's lock, so neither holds a slot.
+  FairSlots readSlots_;
 };
 
 } // namespace mossgate::vault
