@@ -4,7 +4,7 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { temporaryFolder } from '../../e2e/host/desktop-session';
 import { processTree, startedAt, treePss } from '../../scripts/lib/processes';
-import type { StartupSample } from './sample';
+import { formShownScript, type StartupSample } from './sample';
 
 /** Evaluates `expression` in the page of a DevTools page target. */
 function evaluate(socketUrl: string, expression: string): Promise<unknown> {
@@ -57,7 +57,8 @@ export async function measureChromium(
       chromium.once('exit', () => reject(new Error('chromium exited')));
     });
     let loaded = 0;
-    while (!loaded) {
+    let formShown = 0;
+    while (!loaded || !formShown) {
       const targets = (await (await fetch(`http://${devtools}/json/list`)).json()) as {
         type: string;
         url: string;
@@ -73,13 +74,14 @@ export async function measureChromium(
             'performance.timing.domContentLoadedEventStart',
           ),
         );
+        formShown = Number(await evaluate(page.webSocketDebuggerUrl, formShownScript));
       }
-      if (!loaded) await new Promise((resolve) => setTimeout(resolve, 20));
+      if (!loaded || !formShown) await new Promise((resolve) => setTimeout(resolve, 20));
     }
     const pid = chromium.pid ?? 0;
-    const startupMs = loaded - startedAt(pid);
+    const spawned = startedAt(pid);
     await new Promise((resolve) => setTimeout(resolve, idleMs));
-    return { startupMs, pssMiB: treePss(pid) };
+    return { startupMs: loaded - spawned, formShownMs: formShown - spawned, pssMiB: treePss(pid) };
   } finally {
     await stopTree(chromium);
     profile.remove();

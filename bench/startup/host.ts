@@ -3,7 +3,7 @@
 import type { DriverServer } from '../../e2e/host/desktop-session';
 import { openHostSession } from '../../e2e/host/desktop-session';
 import { childrenOf, startedAt, treePss } from '../../scripts/lib/processes';
-import type { StartupSample } from './sample';
+import { formShownScript, type StartupSample } from './sample';
 
 export async function measureHost(
   driverServer: DriverServer,
@@ -19,9 +19,11 @@ export async function measureHost(
         await driver.executeScript('return performance.timing.domContentLoadedEventStart'),
       );
     }
-    const startupMs = loaded - startedAt(pid);
+    let formShown = 0;
+    while (!formShown) formShown = Number(await driver.executeScript(`return ${formShownScript}`));
+    const spawned = startedAt(pid);
     await new Promise((resolve) => setTimeout(resolve, idleMs));
-    return { startupMs, pssMiB: treePss(pid) };
+    return { startupMs: loaded - spawned, formShownMs: formShown - spawned, pssMiB: treePss(pid) };
   } finally {
     await driver.quit().catch(() => undefined);
   }

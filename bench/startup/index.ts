@@ -1,7 +1,7 @@
 // Usage: node --experimental-websocket --import tsx bench/startup/index.ts [ROUNDS]
 // The desktop host against Chromium in app mode on the same bundle, on one
-// virtual display: process start -> the start page's DOMContentLoaded, and the
-// idle memory (PSS summed over every process of each). Prints medians and ratios.
+// virtual display: process start -> the start page's DOMContentLoaded, process
+// start -> the sign-in form on screen, and the idle memory (PSS summed over every process of each). Prints medians and ratios.
 import { startDriver, startVirtualDisplay, temporaryFolder } from '../../e2e/host/desktop-session';
 import { serveBundle } from './bundle-server';
 import { measureChromium } from './chromium';
@@ -55,4 +55,5 @@ const row = (label: string, unit: string, pick: (sample: StartupSample) => numbe
 };
 console.log(`median of ${rounds} rounds each`);
 row('start-up (spawn -> DOMContentLoaded)', 'ms ', (sample) => sample.startupMs);
+row('start-up (spawn -> sign-in form shown)', 'ms ', (sample) => sample.formShownMs);
 row(`idle memory (PSS, all processes, +${idleMs / 1000} s)`, 'MiB', (sample) => sample.pssMiB);

@@ -1,7 +1,9 @@
 import { ArrowLeft, ArrowRight, KeyRound, Mail, ShieldCheck } from 'lucide-preact';
+import { useEffect } from 'preact/hooks';
 import { ExternalLink } from '../host';
 import { siteLinks } from '../service';
 import type { LinkMaker } from './AppLink';
+import { formShownMark } from './form-shown-mark';
 import { type SignInMode, modeLine, modeTexts } from './sign-in-modes';
 
 export interface SignInPanelProps {
@@ -25,6 +27,9 @@ export function SignInPanel(props: SignInPanelProps) {
   const { mode, busy, error, notice } = props;
   const text = modeTexts[mode];
   const Badge = text.icon === 'envelope' ? Mail : KeyRound;
+  useEffect(() => {
+    performance.mark?.(formShownMark);
+  }, []);
   const submit = (event: SubmitEvent) => {
     event.preventDefault();
     props.onSubmit(event.currentTarget as HTMLFormElement);
