@@ -107,6 +107,10 @@ Result<void> run_shell(const app::AppContext& context,
   const std::string identifier(context.metadata.identifier);
   g_set_prgname(identifier.c_str());
   g_set_application_name(std::string(context.metadata.product_name).c_str());
+  // The view draws in software (create_web_view), so the GPU buffer path is
+  // never used, yet probing for it loads and starts the GL driver in this
+  // process: about 40 ms of every start. A value the user set is kept.
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     const char* display = gdk_get_display_arg_name();
     return Error{std::string("cannot open display ") + (display != nullptr ? display : "")};
