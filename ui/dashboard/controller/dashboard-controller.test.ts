@@ -77,6 +77,28 @@ describe('code cycle', () => {
     expect(accountLoads(vault)).toBe(1);
   });
 
+  it('stops the clock while the page is hidden, and catches up with a reload when shown', async () => {
+    const visibility = Object.assign(new EventTarget(), { hidden: false });
+    const show = (hidden: boolean) => {
+      visibility.hidden = hidden;
+      visibility.dispatchEvent(new Event('visibilitychange'));
+    };
+    vi.setSystemTime(at('00:41.900'));
+    const { controller, vault } = started({ visibility });
+    show(true);
+    const ticks = vi.fn();
+    controller.clock.subscribe(ticks);
+    await vi.advanceTimersByTimeAsync(45_000); // past the window that starts at 10:01:00
+    expect(ticks).not.toHaveBeenCalled();
+    expect(accountLoads(vault)).toBe(1);
+
+    show(false);
+    expect(controller.clock.get().secondsLeft).toBe(4);
+    expect(accountLoads(vault)).toBe(2);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(controller.clock.get().secondsLeft).toBe(3);
+  });
+
   it('reloads on window focus while signed in', () => {
     const focusTarget = new EventTarget();
     const { vault } = started({ focusTarget });

@@ -44,6 +44,8 @@ export interface DashboardDependencies {
   readonly timers?: DashboardTimers;
   /** Where the window's focus event arrives. */
   readonly focusTarget?: EventTarget;
+  /** Whether the page is hidden (a minimised window), with its visibilitychange event. */
+  readonly visibility?: EventTarget & { readonly hidden: boolean };
 }
 
 const browserTimers: DashboardTimers = {
@@ -76,6 +78,7 @@ export function createDashboardController(deps: DashboardDependencies) {
   const now = deps.now ?? (() => Date.now());
   const timers = deps.timers ?? browserTimers;
   const focusTarget = deps.focusTarget ?? window;
+  const visibility = deps.visibility ?? document;
 
   const state: Store<DashboardState> = createStore(initialDashboardState(deps.initialSession));
   const clock: Store<CodeClock> = createStore(clockAt(now()));
@@ -265,12 +268,37 @@ export function createDashboardController(deps: DashboardDependencies) {
     if (state.get().session) void refresh();
   }
 
-  /** The dashboard appears: timers and the focus listener go in, and the first loads start. */
+  function startTicking() {
+    if (ticker === undefined) ticker = timers.setInterval(tick, tickMs);
+  }
+
+  function stopTicking() {
+    timers.clearInterval(ticker);
+    ticker = undefined;
+  }
+
+  /**
+   * A hidden window shows nothing, so its clock stops; shown again it catches
+   * up at once and reloads, since the codes it holds may have expired.
+   */
+  function followVisibility() {
+    if (visibility.hidden) {
+      stopTicking();
+      return;
+    }
+    if (ticker !== undefined) return;
+    clock.set(clockAt(now()));
+    startTicking();
+    reloadWhileSignedIn();
+  }
+
+  /** The dashboard appears: timers and the listeners go in, and the first loads start. */
   function start() {
     stopped = false;
     clock.set(clockAt(now()));
-    ticker = timers.setInterval(tick, tickMs);
+    if (!visibility.hidden) startTicking();
     focusTarget.addEventListener('focus', reloadWhileSignedIn);
+    visibility.addEventListener('visibilitychange', followVisibility);
     reloadWhileSignedIn();
     // Shown exactly at a window's start: the cycle's own reload follows, and only it counts.
     if (clock.get().secondsLeft === 30) reloadWhileSignedIn();
@@ -279,10 +307,11 @@ export function createDashboardController(deps: DashboardDependencies) {
   /** The dashboard goes: nothing it started may change anything afterwards. */
   function stop() {
     stopped = true;
-    timers.clearInterval(ticker);
+    stopTicking();
     timers.clearTimeout(noticeTimer);
     noticeTimer = undefined;
     focusTarget.removeEventListener('focus', reloadWhileSignedIn);
+    visibility.removeEventListener('visibilitychange', followVisibility);
   }
 
   return {
