@@ -15,6 +15,7 @@ import { promisify } from 'node:util';
 import { startIdentityEmulator } from '../../scripts/lib/identity-emulator';
 import { createDatabase, startPostgres, type PostgresCluster } from '../../scripts/lib/postgres';
 import { cpuSeconds, processTree } from '../../scripts/lib/processes';
+import { median } from '../statistics';
 import {
   call,
   draft,
@@ -29,6 +30,7 @@ import {
 const run = promisify(execFile);
 const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
 const floorBinary = join(root, 'build/release/bench/vault-codes-floor');
+const floorSamples = 5;
 const accounts = 200;
 const levels = [1, 8, 32];
 const secondsPerLevel = Number(process.env.BENCH_SECONDS ?? 5);
@@ -105,9 +107,20 @@ async function measure(
 }
 
 if (!existsSync(floorBinary)) throw new Error(`${floorBinary} is not built; run make build`);
-const floor = JSON.parse(execFileSync(floorBinary, { encoding: 'utf8' })) as {
+interface Floor {
   totpMicros: number;
   openAndTotpMicros: number;
+}
+// This machine's speed drifts by half for seconds at a time: the floor is the
+// median of runs a second apart, so one slow moment does not set the ratio.
+const floorRuns: Floor[] = [];
+for (let run = 0; run < floorSamples; run += 1) {
+  if (run) await new Promise((resolve) => setTimeout(resolve, 1000));
+  floorRuns.push(JSON.parse(execFileSync(floorBinary, { encoding: 'utf8' })) as Floor);
+}
+const floor: Floor = {
+  totpMicros: median(floorRuns.map((run) => run.totpMicros)),
+  openAndTotpMicros: median(floorRuns.map((run) => run.openAndTotpMicros)),
 };
 const floorMs = floor.openAndTotpMicros / 1000;
 
@@ -169,7 +182,8 @@ async function stopAll(vaults: VaultProcess[]): Promise<void> {
 
 console.log(`vault benchmark: ${accounts} accounts, ${secondsPerLevel} s per level, loopback`);
 console.log(
-  `floor (in process, 200 codes): ${floor.totpMicros.toFixed(0)} µs TOTP only, ` +
+  `floor (in process, 200 codes, median of ${floorSamples} runs): ` +
+    `${floor.totpMicros.toFixed(0)} µs TOTP only, ` +
     `${floor.openAndTotpMicros.toFixed(0)} µs with opening the sealed keys`,
 );
 const emulator = await startIdentityEmulator({ projectId });
