@@ -87,26 +87,19 @@ Result<std::vector<Account>> loadAccounts(Database& db, std::string_view where,
   }
 }
 
-enum DetailKind : std::int64_t { GrantRow = 0, RequestRow = 1, CredentialsRow = 2 };
-
-/**
- * Every detail of the accounts `where` selects, in one statement that decides
- * once which accounts those are: grants in the order they were given, requests
- * oldest first, and which accounts hold login details. Rows are (kind,
- * account_id, email, access, rank).
- */
-std::string detailsQuery(std::string_view where) {
-  std::string sql = "WITH shown(id) AS MATERIALIZED (SELECT a.id FROM accounts a WHERE ";
-  sql.append(where).append(
-      ") "
-      "SELECT 0 AS kind, g.account_id, g.email, g.access, g.position AS rank FROM grants g "
-      "WHERE g.account_id IN shown AND g.email NOT IN (SELECT email FROM leaving) "
-      "UNION ALL SELECT 1, r.account_id, r.email, NULL, r.created FROM credential_requests r "
-      "WHERE r.account_id IN shown AND r.email NOT IN (SELECT email FROM leaving) "
-      "UNION ALL SELECT 2, c.account_id, NULL, NULL, 0 FROM credentials c "
-      "WHERE c.account_id IN shown "
-      "ORDER BY kind, rank, 3");
-  return sql;
+/** Runs a (account_id, …) query over the same accounts and hands each row on. */
+Status forEachDetail(Database& db, std::string_view select, std::string_view where,
+                     const Binder& bind, const std::function<void(Statement&)>& onRow) {
+  Statement query(db, std::string(select) + " WHERE " + std::string(where));
+  bind(query);
+  for (;;) {
+    auto row = query.next();
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return {};
+    onRow(query);
+  }
 }
 
 Result<std::vector<Account>> loadWithDetails(Database& db, std::string_view where,
@@ -118,34 +111,46 @@ Result<std::vector<Account>> loadWithDetails(Database& db, std::string_view wher
   std::unordered_map<std::string, Account*> byAccount;
   for (auto& account : accounts)
     byAccount[account.id] = &account;
+  auto target = [&](const Statement& row) {
+    const auto found = byAccount.find(row.text(0));
+    return found == byAccount.end() ? nullptr : found->second;
+  };
 
-  Statement query(db, detailsQuery(where));
-  bind(query);
-  for (;;) {
-    auto row = query.next();
-    if (!row)
-      return fail(row.error());
-    if (!row.value())
-      return accounts;
-    const auto found = byAccount.find(query.text(1));
-    if (found == byAccount.end())
-      continue;
-    Account& account = *found->second;
-    switch (query.number(0)) {
-    case GrantRow:
-      account.grants.push_back(
-          {query.text(2), query.text(3) == "both" ? Access::Both : Access::Tokens});
-      break;
-    case RequestRow:
-      account.credentialRequests.push_back(query.text(2));
-      break;
-    case CredentialsRow:
-      account.hasCredentials = true;
-      break;
-    default:
-      break;
-    }
-  }
+  std::string within;
+  within.append("(").append(where).append(")");
+  Status done = forEachDetail(
+      db,
+      "SELECT g.account_id, g.email, g.access FROM grants g JOIN accounts a ON a.id = g.account_id",
+      within + " AND g.email NOT IN (SELECT email FROM leaving) ORDER BY g.position", bind,
+      [&](Statement& row) {
+        if (auto* account = target(row)) {
+          account->grants.push_back(
+              {row.text(1), row.text(2) == "both" ? Access::Both : Access::Tokens});
+        }
+      });
+  if (!done)
+    return fail(done.error());
+  done = forEachDetail(
+      db,
+      "SELECT r.account_id, r.email FROM credential_requests r JOIN accounts a ON "
+      "a.id = r.account_id",
+      within + " AND r.email NOT IN (SELECT email FROM leaving) ORDER BY r.created, r.email", bind,
+      [&](Statement& row) {
+        if (auto* account = target(row)) {
+          account->credentialRequests.push_back(row.text(1));
+        }
+      });
+  if (!done)
+    return fail(done.error());
+  done = forEachDetail(
+      db, "SELECT c.account_id FROM credentials c JOIN accounts a ON a.id = c.account_id", where,
+      bind, [&](Statement& row) {
+        if (auto* account = target(row))
+          account->hasCredentials = true;
+      });
+  if (!done)
+    return fail(done.error());
+  return accounts;
 }
 
 } // namespace
