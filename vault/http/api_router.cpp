@@ -34,6 +34,10 @@ std::string templateOf(std::string pattern) {
   return pattern;
 }
 
+std::uint64_t coreCount() {
+  return std::max<std::uint64_t>(2, std::thread::hardware_concurrency());
+}
+
 } // namespace
 
 struct ApiRouter::Route {
@@ -88,14 +92,6 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
   };
   return table;
 }
-
-namespace {
-
-std::uint64_t coreCount() {
-  return std::max<std::uint64_t>(2, std::thread::hardware_concurrency());
-}
-
-} // namespace
 
 ApiRouter::ApiRouter(VaultApi& api, TokenGate& gate, std::vector<std::string> allowedOrigins)
     : api_(api), gate_(gate), cors_(std::move(allowedOrigins)), readSlots_(coreCount()) {}

@@ -12,9 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mossgate::vault {
+
+/** Where every store keeps the sealing key's check value: its row in the meta table. */
+inline constexpr std::string_view keyCheckRow = "key-check";
 
 /** One unit of work. Destroying it without commit() rolls everything back. */
 class VaultTransaction {

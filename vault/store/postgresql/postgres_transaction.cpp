@@ -15,7 +15,6 @@ constexpr std::string_view visibleTo =
     "AND NOT EXISTS (SELECT 1 FROM leaving WHERE uid = $1)";
 constexpr std::string_view byId = "a.id = $1 AND a.owner_uid NOT IN (SELECT uid FROM leaving)";
 constexpr std::string_view oldest = "a.id = (SELECT id FROM accounts ORDER BY created, id LIMIT 1)";
-constexpr std::string_view keyCheckName = "key-check";
 
 std::string accessName(Access access) {
   return access == Access::Both ? "both" : "tokens";
@@ -297,13 +296,13 @@ Status PostgresTransaction::deleteUser(const Leaver& leaver) {
 }
 
 Result<std::optional<Bytes>> PostgresTransaction::keyCheck() {
-  return optionalBytes(*db_, "SELECT value FROM meta WHERE name = $1", keyCheckName);
+  return optionalBytes(*db_, "SELECT value FROM meta WHERE name = $1", keyCheckRow);
 }
 
 Status PostgresTransaction::putKeyCheck(const Bytes& check) {
   return run("INSERT INTO meta (name, value) VALUES ($1, $2) "
              "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
-             {Param::text(keyCheckName), Param::bytes(check)});
+             {Param::text(keyCheckRow), Param::bytes(check)});
 }
 
 Result<std::optional<Account>> PostgresTransaction::anyAccount() {

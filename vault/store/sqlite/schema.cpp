@@ -1,5 +1,7 @@
 #include "store/sqlite/schema.h"
 
+#include "store/vault_store.h"
+
 #include <array>
 #include <string>
 
@@ -110,7 +112,8 @@ Result<Bytes> recordedKeyCheck(Database& db) {
                 std::to_string(version.value()) + ")");
   }
   // The same row the service's store reads at every start.
-  Statement query(db, "SELECT value FROM meta WHERE name = 'key-check'");
+  Statement query(db, "SELECT value FROM meta WHERE name = ?1");
+  query.bind(1, keyCheckRow);
   auto row = query.next();
   if (!row)
     return fail(row.error());

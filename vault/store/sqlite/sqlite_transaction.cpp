@@ -17,7 +17,6 @@ constexpr std::string_view visibleTo =
 constexpr std::string_view byId = "a.id = ?1 AND a.owner_uid NOT IN (SELECT uid FROM leaving)";
 constexpr std::string_view oldest =
     "a.rowid = (SELECT rowid FROM accounts ORDER BY created, id LIMIT 1)";
-constexpr std::string_view keyCheckName = "key-check";
 
 using Binder = std::function<void(Statement&)>;
 
@@ -327,13 +326,13 @@ Status SqliteTransaction::deleteUser(const Leaver& leaver) {
 }
 
 Result<std::optional<Bytes>> SqliteTransaction::keyCheck() {
-  return optionalBlob(*db_, "SELECT value FROM meta WHERE name = ?1", keyCheckName);
+  return optionalBlob(*db_, "SELECT value FROM meta WHERE name = ?1", keyCheckRow);
 }
 
 Status SqliteTransaction::putKeyCheck(const Bytes& check) {
   Statement upsert(*db_, "INSERT INTO meta (name, value) VALUES (?1, ?2) "
                          "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
-  upsert.bind(1, keyCheckName).bind(2, check);
+  upsert.bind(1, keyCheckRow).bind(2, check);
   return upsert.run();
 }
 
