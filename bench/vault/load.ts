@@ -15,7 +15,6 @@ import { promisify } from 'node:util';
 import { startIdentityEmulator } from '../../scripts/lib/identity-emulator';
 import { createDatabase, startPostgres, type PostgresCluster } from '../../scripts/lib/postgres';
 import { cpuSeconds, processTree } from '../../scripts/lib/processes';
-import { median } from '../statistics';
 import {
   call,
   draft,
@@ -112,15 +111,16 @@ interface Floor {
   openAndTotpMicros: number;
 }
 // This machine's speed drifts by half for seconds at a time: the floor is the
-// median of runs a second apart, so one slow moment does not set the ratio.
+// fastest of runs a second apart, so one slow moment does not set the ratio;
+// the fastest is also the harder floor to come near.
 const floorRuns: Floor[] = [];
 for (let run = 0; run < floorSamples; run += 1) {
   if (run) await new Promise((resolve) => setTimeout(resolve, 1000));
   floorRuns.push(JSON.parse(execFileSync(floorBinary, { encoding: 'utf8' })) as Floor);
 }
 const floor: Floor = {
-  totpMicros: median(floorRuns.map((run) => run.totpMicros)),
-  openAndTotpMicros: median(floorRuns.map((run) => run.openAndTotpMicros)),
+  totpMicros: Math.min(...floorRuns.map((run) => run.totpMicros)),
+  openAndTotpMicros: Math.min(...floorRuns.map((run) => run.openAndTotpMicros)),
 };
 const floorMs = floor.openAndTotpMicros / 1000;
 
@@ -182,7 +182,7 @@ async function stopAll(vaults: VaultProcess[]): Promise<void> {
 
 console.log(`vault benchmark: ${accounts} accounts, ${secondsPerLevel} s per level, loopback`);
 console.log(
-  `floor (in process, 200 codes, median of ${floorSamples} runs): ` +
+  `floor (in process, 200 codes, fastest of ${floorSamples} runs): ` +
     `${floor.totpMicros.toFixed(0)} µs TOTP only, ` +
     `${floor.openAndTotpMicros.toFixed(0)} µs with opening the sealed keys`,
 );

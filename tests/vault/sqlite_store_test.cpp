@@ -1,6 +1,7 @@
 #include "store/sqlite/sqlite_store.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -86,6 +87,69 @@ TEST_F(SqliteStoreTest, ListsOwnAndSharedAccountsWithTheirDetails) {
   const auto strangers = read->accountsVisibleTo("stranger", "stranger@example.com");
   ASSERT_TRUE(strangers);
   EXPECT_TRUE(strangers.value().empty());
+}
+
+// Reads keep the last list per connection while the file is unchanged; every
+// kind of change, committed through this store or through another one on the
+// same file (as a second process would), must show in the next list.
+TEST_F(SqliteStoreTest, AListReadAgainShowsEveryCommitWhoeverMadeIt) {
+  auto second = sqlite::SqliteStore::open(dir / "vault.db");
+  ASSERT_TRUE(second);
+  using Accounts = std::vector<Account>;
+  struct Step {
+    const char* change;
+    std::function<Status(VaultTransaction&)> apply;
+    std::function<bool(const Accounts&)> shows;
+  };
+  const std::vector<Step> steps = {
+      {"an own account",
+       [](VaultTransaction& tx) { return tx.insertAccount(account("a", "member", 1)); },
+       [](const Accounts& seen) { return seen.size() == 1; }},
+      {"a share",
+       [](VaultTransaction& tx) {
+         if (auto done = tx.insertAccount(account("s", "owner", 2)); !done)
+           return done;
+         return tx.putGrant("s", {"member@example.com", Access::Tokens});
+       },
+       [](const Accounts& seen) { return seen.size() == 2 && seen[1].id == "s"; }},
+      {"login details", [](VaultTransaction& tx) { return tx.putCredentials("a", {7}); },
+       [](const Accounts& seen) { return seen[0].hasCredentials; }},
+      {"a request",
+       [](VaultTransaction& tx) { return tx.addCredentialRequest("s", "member@example.com", 3); },
+       [](const Accounts& seen) { return seen[1].credentialRequests.size() == 1; }},
+      {"an access taken back",
+       [](VaultTransaction& tx) -> Status {
+         const auto removed = tx.removeGrant("s", "member@example.com");
+         return removed && removed.value() ? Status() : fail("no access was taken back");
+       },
+       [](const Accounts& seen) { return seen.size() == 1; }},
+      {"the member leaving",
+       [](VaultTransaction& tx) {
+         return tx.markLeaving({"member", "member@example.com"}, 4);
+       },
+       [](const Accounts& seen) { return seen.empty(); }},
+  };
+  auto list = [](sqlite::SqliteStore& through) {
+    auto tx = through.begin(VaultStore::Mode::Read);
+    EXPECT_TRUE(tx);
+    auto seen = tx.value()->accountsVisibleTo("member", "member@example.com");
+    EXPECT_TRUE(seen);
+    return std::move(seen).value();
+  };
+
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    list(*store);
+    list(*second.value()); // both connections now hold the list as it was
+    sqlite::SqliteStore& writer = i % 2 == 0 ? *store : *second.value();
+    auto tx = writer.begin(VaultStore::Mode::Write);
+    ASSERT_TRUE(tx);
+    ASSERT_TRUE(step.apply(*tx.value())) << step.change;
+    ASSERT_TRUE(tx.value()->commit());
+    tx.value().reset();
+    EXPECT_TRUE(step.shows(list(*store))) << step.change << ", read through the first store";
+    EXPECT_TRUE(step.shows(list(*second.value()))) << step.change << ", read through the second";
+  }
 }
 
 TEST_F(SqliteStoreTest, RollsBackATransactionThatIsNotCommitted) {
@@ -304,12 +368,12 @@ TEST_F(SqliteStoreTest, DiscardsAConnectionLeftInsideATransaction) {
   // As after a failed ROLLBACK: the connection comes back still inside BEGIN.
   auto stuck = store->acquire();
   ASSERT_TRUE(stuck);
-  ASSERT_TRUE(stuck.value()->execute("BEGIN IMMEDIATE"));
+  ASSERT_TRUE(stuck.value()->db->execute("BEGIN IMMEDIATE"));
   store->release(std::move(stuck).value());
 
   auto next = store->acquire();
   ASSERT_TRUE(next);
-  EXPECT_NE(sqlite3_get_autocommit(next.value()->handle()), 0);
+  EXPECT_NE(sqlite3_get_autocommit(next.value()->db->handle()), 0);
   store->release(std::move(next).value());
   // The write lock the stuck connection held went with it.
   auto tx = begin();
@@ -326,7 +390,7 @@ TEST_F(SqliteStoreTest, AKeptStatementServesANestedUseAndPinsNoSnapshotWhenLeftM
 
   auto reader = store->acquire();
   ASSERT_TRUE(reader);
-  sqlite::Database& db = *reader.value();
+  sqlite::Database& db = *reader.value()->db;
   constexpr const char* ids = "SELECT id FROM accounts ORDER BY created";
   {
     sqlite::Statement outer(db, ids);

@@ -115,6 +115,18 @@ Status Database::execute(const char* sql) {
   return {};
 }
 
+Result<std::uint32_t> Database::dataVersion() {
+  {
+    Statement begin(*this, "PRAGMA schema_version");
+    if (auto row = begin.next(); !row)
+      return fail(row.error());
+  }
+  unsigned version = 0;
+  if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+    return fail("Cannot read the data version: " + lastError());
+  return static_cast<std::uint32_t>(version);
+}
+
 sqlite3_stmt* Database::keptStatement(std::string_view sql) {
   auto [entry, added] = kept_.try_emplace(std::string(sql));
   Kept& kept = entry->second;

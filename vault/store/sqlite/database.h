@@ -73,6 +73,13 @@ public:
   [[nodiscard]] sqlite3* handle() const { return db_.get(); }
 
   /**
+   * The version of the file the current transaction reads; it changes with
+   * every commit to the file, whoever makes it. Starts the transaction's read
+   * when none has begun yet, since until then the version is the last one seen.
+   */
+  Result<std::uint32_t> dataVersion();
+
+  /**
    * The connection's statement for `sql`, marked in use until returned; null
    * when it is in use already (a nested use of the same query), and the
    * caller then prepares one of its own.

@@ -63,41 +63,44 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::pa
   if (auto migrated = migrate(*db.value()); !migrated) {
     return fail("Cannot prepare the database " + file.string() + ": " + migrated.error().message);
   }
-  store->release(std::move(db).value());
+  store->release(std::make_unique<Connection>(Connection{std::move(db).value(), {}}));
   return store;
 }
 
-Result<std::unique_ptr<Database>> SqliteStore::acquire() {
+Result<std::unique_ptr<Connection>> SqliteStore::acquire() {
   {
     const std::lock_guard lock(poolLock_);
     if (!idle_.empty()) {
-      auto db = std::move(idle_.back());
+      auto connection = std::move(idle_.back());
       idle_.pop_back();
-      return db;
+      return connection;
     }
   }
-  return Database::open(file_);
+  auto db = Database::open(file_);
+  if (!db)
+    return fail(db.error());
+  return std::make_unique<Connection>(Connection{std::move(db).value(), {}});
 }
 
-void SqliteStore::release(std::unique_ptr<Database> db) {
+void SqliteStore::release(std::unique_ptr<Connection> connection) {
   // A connection whose ROLLBACK failed is still inside its transaction: the
   // next BEGIN on it would fail, and a writer's open transaction would keep
   // the database locked. Closing it is what rolls it back.
-  if (!db || sqlite3_get_autocommit(db->handle()) == 0)
+  if (!connection || sqlite3_get_autocommit(connection->db->handle()) == 0)
     return;
   const std::lock_guard lock(poolLock_);
-  idle_.push_back(std::move(db));
+  idle_.push_back(std::move(connection));
 }
 
 Result<std::unique_ptr<VaultTransaction>> SqliteStore::begin(Mode mode) {
   std::unique_lock<std::mutex> writing;
   if (mode == Mode::Write)
     writing = std::unique_lock(writeLock_);
-  auto db = acquire();
-  if (!db)
-    return fail(db.error());
+  auto connection = acquire();
+  if (!connection)
+    return fail(connection.error());
   auto transaction =
-      std::make_unique<SqliteTransaction>(*this, std::move(db).value(), std::move(writing));
+      std::make_unique<SqliteTransaction>(*this, std::move(connection).value(), std::move(writing));
   if (!transaction->started())
     return fail(transaction->started().error());
   return std::unique_ptr<VaultTransaction>(std::move(transaction));

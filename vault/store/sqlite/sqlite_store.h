@@ -5,6 +5,7 @@
 #pragma once
 
 #include "store/sqlite/database.h"
+#include "store/sqlite/visible_accounts_cache.h"
 #include "store/vault_store.h"
 
 #include <filesystem>
@@ -14,6 +15,12 @@
 
 namespace mossgate::vault::sqlite {
 
+/** A pooled connection, with what it remembers from one transaction to the next. */
+struct Connection {
+  std::unique_ptr<Database> db;
+  VisibleAccountsCache visibleAccounts;
+};
+
 class SqliteStore final : public VaultStore {
 public:
   /** Opens the file (created owner-only), migrating its schema to the newest version. */
@@ -22,9 +29,9 @@ public:
   Result<std::unique_ptr<VaultTransaction>> begin(Mode mode) override;
 
   /** Takes a connection from the pool, opening one when none is idle. */
-  Result<std::unique_ptr<Database>> acquire();
+  Result<std::unique_ptr<Connection>> acquire();
   /** Returns a connection to the pool; one still inside a transaction is closed instead. */
-  void release(std::unique_ptr<Database> db);
+  void release(std::unique_ptr<Connection> connection);
   std::mutex& writeLock() { return writeLock_; }
 
 private:
@@ -32,7 +39,7 @@ private:
 
   std::filesystem::path file_;
   std::mutex poolLock_;
-  std::vector<std::unique_ptr<Database>> idle_;
+  std::vector<std::unique_ptr<Connection>> idle_;
   std::mutex writeLock_;
 };
 

@@ -38,14 +38,15 @@ Result<std::optional<Bytes>> optionalBlob(Database& db, const char* sql, std::st
 
 } // namespace
 
-SqliteTransaction::SqliteTransaction(SqliteStore& store, std::unique_ptr<Database> db,
+SqliteTransaction::SqliteTransaction(SqliteStore& store, std::unique_ptr<Connection> connection,
                                      std::unique_lock<std::mutex> writeLock)
-    : store_(store), db_(std::move(db)), writeLock_(std::move(writeLock)),
+    : store_(store), connection_(std::move(connection)), db_(connection_->db.get()),
+      writeLock_(std::move(writeLock)),
       transaction_(std::make_unique<Transaction>(*db_, writeLock_.owns_lock())) {}
 
 SqliteTransaction::~SqliteTransaction() {
   transaction_.reset(); // rolls back unless committed
-  store_.release(std::move(db_));
+  store_.release(std::move(connection_));
 }
 
 Status SqliteTransaction::commit() {
@@ -156,7 +157,20 @@ Result<std::vector<Account>> loadWithDetails(Database& db, std::string_view wher
 
 Result<std::vector<Account>> SqliteTransaction::accountsVisibleTo(const std::string& uid,
                                                                   const std::string& email) {
-  return loadWithDetails(*db_, visibleTo, [&](Statement& s) { s.bind(1, uid).bind(2, email); });
+  const Binder bind = [&](Statement& s) { s.bind(1, uid).bind(2, email); };
+  // A writer's own changes are not in the file's version until it commits.
+  if (writeLock_.owns_lock())
+    return loadWithDetails(*db_, visibleTo, bind);
+  auto version = db_->dataVersion();
+  if (!version)
+    return fail(version.error());
+  auto& cache = connection_->visibleAccounts;
+  if (const auto* kept = cache.find(version.value(), uid, email))
+    return *kept;
+  auto loaded = loadWithDetails(*db_, visibleTo, bind);
+  if (loaded)
+    cache.keep(version.value(), uid, email, loaded.value());
+  return loaded;
 }
 
 Result<std::optional<Account>> SqliteTransaction::findAccount(const std::string& id) {

@@ -11,7 +11,7 @@ namespace mossgate::vault::sqlite {
 
 class SqliteTransaction final : public VaultTransaction {
 public:
-  SqliteTransaction(SqliteStore& store, std::unique_ptr<Database> db,
+  SqliteTransaction(SqliteStore& store, std::unique_ptr<Connection> connection,
                     std::unique_lock<std::mutex> writeLock);
   SqliteTransaction(const SqliteTransaction&) = delete;
   SqliteTransaction& operator=(const SqliteTransaction&) = delete;
@@ -49,7 +49,8 @@ private:
   Result<bool> changed(Statement& statement);
 
   SqliteStore& store_;
-  std::unique_ptr<Database> db_;
+  std::unique_ptr<Connection> connection_;
+  Database* db_; // the connection's database
   std::unique_lock<std::mutex> writeLock_;
   std::unique_ptr<Transaction> transaction_;
 };
