@@ -111,6 +111,11 @@ Result<void> run_shell(const app::AppContext& context,
   // never used, yet probing for it loads and starts the GL driver in this
   // process: about 40 ms of every start. A value the user set is kept.
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  // Nor does anything in the window draw with GL, yet GDK on X11 asks GLX about
+  // every visual of the screen to choose one GL could draw to, which loads the
+  // GL driver (Mesa and LLVM here) while it opens the display: 50–90 ms of
+  // every start, all before the web process is launched.
+  g_setenv("GDK_GL", "disable", FALSE);
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     const char* display = gdk_get_display_arg_name();
     return Error{std::string("cannot open display ") + (display != nullptr ? display : "")};
