@@ -181,9 +181,14 @@ describe('the desktop host under Xvfb', () => {
     expect(await clipboard('text/plain;charset=utf-8')).toBe(text);
   });
 
-  it('opens a site link with the default browser', async () => {
+  it('opens a site link with the default browser, started as the desktop would start it', async () => {
     expect(await invoke('openUrlInBrowser', { url: privacy })).toMatchObject({ ok: true });
     await expect.poll(() => browser.opened(), { timeout: 10_000 }).toContain(privacy);
+    // The host turns GL off for itself; the browser keeps the desktop's settings.
+    const environment = browser.environment();
+    expect(environment).toHaveProperty('DISPLAY');
+    expect(environment).not.toHaveProperty('GDK_GL');
+    expect(environment).not.toHaveProperty('WEBKIT_DISABLE_DMABUF_RENDERER');
   });
 
   it('hands a click on an external link to the default browser', async () => {

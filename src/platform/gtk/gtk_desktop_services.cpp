@@ -92,6 +92,7 @@ void GtkDesktopServices::open_uri(std::string uri, Completion done) {
   // reports the real failure.
   const GObjectPtr<GdkAppLaunchContext> launch(
       gdk_display_get_app_launch_context(gdk_display_get_default()));
+  own_environment_.leave_out_of(G_APP_LAUNCH_CONTEXT(launch.get()));
   g_app_info_launch_default_for_uri_async(uri.c_str(), G_APP_LAUNCH_CONTEXT(launch.get()), nullptr,
                                           launched,
                                           std::make_unique<Completion>(std::move(done)).release());

@@ -8,6 +8,7 @@
 #include "platform/gtk/gtk_desktop_services.hpp"
 #include "platform/gtk/media_permissions.hpp"
 #include "platform/gtk/navigation_guard.hpp"
+#include "platform/gtk/own_environment.hpp"
 #include "platform/shell.hpp"
 
 #include <gtk/gtk.h>
@@ -107,15 +108,7 @@ Result<void> run_shell(const app::AppContext& context,
   const std::string identifier(context.metadata.identifier);
   g_set_prgname(identifier.c_str());
   g_set_application_name(std::string(context.metadata.product_name).c_str());
-  // The view draws in software (create_web_view), so the GPU buffer path is
-  // never used, yet probing for it loads and starts the GL driver in this
-  // process: about 40 ms of every start. A value the user set is kept.
-  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
-  // Nor does anything in the window draw with GL, yet GDK on X11 asks GLX about
-  // every visual of the screen to choose one GL could draw to, which loads the
-  // GL driver (Mesa and LLVM here) while it opens the display: 50–90 ms of
-  // every start, all before the web process is launched.
-  g_setenv("GDK_GL", "disable", FALSE);
+  auto own_environment = gtk::OwnEnvironment::apply();
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     const char* display = gdk_get_display_arg_name();
     return Error{std::string("cannot open display ") + (display != nullptr ? display : "")};
@@ -131,7 +124,7 @@ Result<void> run_shell(const app::AppContext& context,
     scripts.insert(scripts.end(), component.page_scripts.begin(), component.page_scripts.end());
   }
   const app::Bridge bridge(context.permission_policy, context.bridge_token, components);
-  gtk::GtkDesktopServices services;
+  gtk::GtkDesktopServices services(std::move(own_environment));
 
   // The window list holds the one window "main"; the loop ends when it closes.
   std::vector<gtk::BridgeEndpoint> endpoints;
