@@ -42,5 +42,19 @@ TEST(Totp, WindowBoundariesChangeTheCodeAndTheExpiry) {
   EXPECT_EQ(totpAt(key, 30'000).code.size(), 6U);
 }
 
+// Codes of different keys computed one after another on the same thread, the
+// way a list is answered: each depends on its own key alone, the empty key too.
+TEST(Totp, EachCodeUsesOnlyItsOwnKey) {
+  const std::string ascii = "12345678901234567890";
+  const Bytes rfcKey(ascii.begin(), ascii.end());
+  const Bytes shortKey = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const Bytes emptyKey;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(hotp(rfcKey, 1, 6), "287082");
+    EXPECT_EQ(hotp(emptyKey, 1, 6), "812658");
+    EXPECT_EQ(hotp(shortKey, 1, 6), "031563");
+  }
+}
+
 } // namespace
 } // namespace mossgate::vault

@@ -1,11 +1,43 @@
 #include "totp/totp.h"
 
 #include <array>
+#include <memory>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <stdexcept>
 
 namespace mossgate::vault {
+namespace {
+
+struct MacContextFree {
+  void operator()(EVP_MAC_CTX* context) const { EVP_MAC_CTX_free(context); }
+};
+using MacContext = std::unique_ptr<EVP_MAC_CTX, MacContextFree>;
+
+MacContext newHmacSha1() {
+  EVP_MAC* hmac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  MacContext context(hmac != nullptr ? EVP_MAC_CTX_new(hmac) : nullptr);
+  EVP_MAC_free(hmac); // the context holds its own reference
+  std::array<char, 5> digest{"SHA1"};
+  const std::array<OSSL_PARAM, 2> params{
+      OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest.data(), 0),
+      OSSL_PARAM_construct_end()};
+  if (context == nullptr || EVP_MAC_CTX_set_params(context.get(), params.data()) != 1) {
+    throw std::runtime_error("HMAC-SHA-1 is not available");
+  }
+  return context;
+}
+
+/// This thread's HMAC-SHA-1, keyed afresh for each code. The one-shot HMAC()
+/// looked both algorithms up in OpenSSL's provider store, under its locks, for
+/// every code: about a tenth of the service's time for an account list.
+EVP_MAC_CTX* hmacSha1() {
+  thread_local const MacContext context = newHmacSha1();
+  return context.get();
+}
+
+} // namespace
 
 std::string hotp(const Bytes& key, std::uint64_t counter, int digits) {
   std::array<unsigned char, 8> message{};
@@ -14,9 +46,14 @@ std::string hotp(const Bytes& key, std::uint64_t counter, int digits) {
     counter >>= 8U;
   }
   std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
-  unsigned int macLength = 0;
-  if (HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), message.data(), message.size(),
-           mac.data(), &macLength) == nullptr) {
+  std::size_t macLength = 0;
+  // A null key would make OpenSSL reuse the context's previous key, which is
+  // another account's; an empty key must stay an empty key.
+  static constexpr unsigned char noKey = 0;
+  EVP_MAC_CTX* context = hmacSha1();
+  if (EVP_MAC_init(context, key.empty() ? &noKey : key.data(), key.size(), nullptr) != 1 ||
+      EVP_MAC_update(context, message.data(), message.size()) != 1 ||
+      EVP_MAC_final(context, mac.data(), &macLength, mac.size()) != 1) {
     throw std::runtime_error("HMAC-SHA-1 failed");
   }
   const unsigned offset = mac.at(macLength - 1) & 0x0FU;
