@@ -18,6 +18,24 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
+struct CipherFree {
+  void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
+};
+
+/// AES-256-GCM fetched from OpenSSL's providers once: EVP_aes_256_gcm() is
+/// looked up in the provider store again, under its locks, at every
+/// initialisation, and a list opens one sealed key per account.
+const EVP_CIPHER* aes256Gcm() {
+  static const std::unique_ptr<EVP_CIPHER, CipherFree> cipher = [] {
+    std::unique_ptr<EVP_CIPHER, CipherFree> fetched(
+        EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr));
+    if (!fetched)
+      throw std::runtime_error("AES-256-GCM is not available");
+    return fetched;
+  }();
+  return cipher.get();
+}
+
 CipherContext newContext() {
   CipherContext ctx(EVP_CIPHER_CTX_new());
   if (!ctx)
@@ -49,7 +67,7 @@ std::optional<std::string> openAt(const Bytes& key, const Bytes& sealed, std::si
   int length = 0;
   auto* out = reinterpret_cast<unsigned char*>(plaintext.data());
   const bool opened =
-      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
+      EVP_DecryptInit_ex(ctx.get(), aes256Gcm(), nullptr, key.data(), nonce) == 1 &&
       EVP_DecryptUpdate(ctx.get(), nullptr, &length, bytesOf(header),
                         static_cast<int>(header.size())) == 1 &&
       EVP_DecryptUpdate(ctx.get(), nullptr, &length, bytesOf(associatedData),
@@ -94,7 +112,7 @@ Bytes SealedBox::seal(std::string_view plaintext, std::string_view associatedDat
   const std::string_view header = textOf(out.data(), headerSize);
   const auto ctx = newContext();
   int length = 0;
-  bool sealed = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key_.data(),
+  bool sealed = EVP_EncryptInit_ex(ctx.get(), aes256Gcm(), nullptr, key_.data(),
                                    out.data() + headerSize) == 1 &&
                 EVP_EncryptUpdate(ctx.get(), nullptr, &length, bytesOf(header),
                                   static_cast<int>(header.size())) == 1 &&
