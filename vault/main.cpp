@@ -113,7 +113,14 @@ int serve(const Options& options) {
     std::cerr << "mossgate-vault: finished " << finished.value()
               << " account deletion(s) that a stop interrupted\n";
   }
-  HttpServer server(api, gate, {options.host, options.port, options.allowedOrigins});
+  HttpServer server(api, gate,
+                    {.host = options.host,
+                     .port = options.port,
+                     .allowedOrigins = options.allowedOrigins,
+                     .publicHosts = options.publicHosts,
+                     .trustedProxies = options.trustedProxies,
+                     .metricsHost = options.metricsHost,
+                     .metricsPort = options.metricsPort});
   if (auto bound = server.bind(); !bound) {
     std::cerr << "mossgate-vault: " << bound.error().message << '\n';
     return EXIT_FAILURE;
@@ -137,7 +144,11 @@ int serve(const Options& options) {
                     ? ""
                     : " (identity emulator " + options.emulatorOrigin + ")")
             << ", data in "
-            << (options.databaseUri.empty() ? options.dataDir.string() : "PostgreSQL") << '\n';
+            << (options.databaseUri.empty() ? options.dataDir.string() : "PostgreSQL")
+            << (options.metricsPort == 0 ? ""
+                                         : ", metrics on http://" + options.metricsHost + ':' +
+                                               std::to_string(server.metricsPort()) + "/metrics")
+            << '\n';
   server.run();
   // run() also returns when listening fails; wake the waiter so it can be joined.
   pthread_kill(waiter.native_handle(), SIGTERM);

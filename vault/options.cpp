@@ -37,19 +37,28 @@ bool isApiKey(const std::string& text) {
                                 "0123456789-_") == std::string::npos;
 }
 
-Status applyListen(const std::string& value, Options& options) {
+/** HOST:PORT of `flag` into `host` and `port`. */
+Status applyListen(const std::string& flag, const std::string& value, std::string& host,
+                   int& port) {
   const auto colon = value.rfind(':');
   if (colon == std::string::npos || colon == 0)
-    return fail("--listen needs HOST:PORT, got \"" + value + "\"");
-  const auto port = parseInt(value.substr(colon + 1), 1, 65535);
-  if (!port)
-    return fail("--listen needs a port from 1 to 65535, got \"" + value + "\"");
-  options.host = value.substr(0, colon);
+    return fail(flag + " needs HOST:PORT, got \"" + value + "\"");
+  const auto number = parseInt(value.substr(colon + 1), 1, 65535);
+  if (!number)
+    return fail(flag + " needs a port from 1 to 65535, got \"" + value + "\"");
+  host = value.substr(0, colon);
   // "[::1]:4317" is how an IPv6 address is written beside a port.
-  if (options.host.size() > 2 && options.host.front() == '[' && options.host.back() == ']')
-    options.host = options.host.substr(1, options.host.size() - 2);
-  options.port = *port;
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  port = *number;
   return {};
+}
+
+/** A name as it stands in a Host header: a host name or address, and maybe ":PORT". */
+bool isHostName(const std::string& text) {
+  return !text.empty() &&
+         text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                "0123456789-.:[]") == std::string::npos;
 }
 
 /** 127.0.0.0/8, ::1 (or 127.0.0.0/8 mapped into IPv6), or the name localhost. */
@@ -70,14 +79,18 @@ bool isLoopbackHost(const std::string& host) {
          (std::equal(v4Mapped.begin(), v4Mapped.end(), bytes.begin()) && bytes[12] == 127);
 }
 
-constexpr std::array knownFlags = {"--listen",       "--data",
-                                   "--database",     "--project",
-                                   "--api-key",      "--identity-emulator",
-                                   "--allow-origin", "--token-cache-seconds"};
+constexpr std::array knownFlags = {"--listen",        "--data",
+                                   "--database",      "--project",
+                                   "--api-key",       "--identity-emulator",
+                                   "--allow-origin",  "--token-cache-seconds",
+                                   "--public-host",   "--trusted-proxy",
+                                   "--metrics-listen"};
 
 Status apply(const std::string& flag, const std::string& value, Options& options) {
   if (flag == "--listen")
-    return applyListen(value, options);
+    return applyListen(flag, value, options.host, options.port);
+  if (flag == "--metrics-listen")
+    return applyListen(flag, value, options.metricsHost, options.metricsPort);
   if (flag == "--data") {
     if (value.empty())
       return fail("--data needs a folder");
@@ -103,6 +116,17 @@ Status apply(const std::string& flag, const std::string& value, Options& options
     if (value.empty())
       return fail("--allow-origin needs an origin");
     options.allowedOrigins.push_back(value);
+  } else if (flag == "--public-host") {
+    if (!isHostName(value))
+      return fail("--public-host needs a host name such as vault.example.org, got \"" + value +
+                  "\"");
+    options.publicHosts.push_back(value);
+  } else if (flag == "--trusted-proxy") {
+    auto range = AddressRange::parse(value);
+    if (!range)
+      return fail("--trusted-proxy needs an address or a CIDR range such as 192.0.2.0/24, got \"" +
+                  value + "\"");
+    options.trustedProxies.push_back(*range);
   } else if (flag == "--token-cache-seconds") {
     const auto seconds = parseInt(value, 0, 30);
     if (!seconds)
@@ -132,7 +156,17 @@ Options:
                              makes the emulator's unsigned tokens acceptable; then
                              --listen must name a loopback address
   --allow-origin ORIGIN      allow cross-origin requests from ORIGIN; repeatable, added to
-                             mossgate://localhost and http://localhost:5173
+                             mossgate://localhost (and, with --identity-emulator, the UI
+                             development server http://localhost:5173)
+  --public-host NAME         a name the service is reached by, as clients send it in Host
+                             (vault.example.org, or NAME:PORT); repeatable. Requests for
+                             other names get 421; the loopback names with the --listen
+                             port are always answered
+  --trusted-proxy CIDR       a reverse proxy whose X-Forwarded-For is believed, such as
+                             127.0.0.1 or 10.1.0.0/16; repeatable. Clients are then told
+                             apart by the address their nearest untrusted hop had
+  --metrics-listen HOST:PORT serve GET /metrics (Prometheus text format) there; off unless
+                             given. Keep it where only your monitoring reaches it
   --token-cache-seconds N    how long a token check is reused, 0 to 30 (default 30)
   --help                     show this text
 )";
@@ -141,7 +175,6 @@ Options:
 Result<Options> parseOptions(const std::vector<std::string>& args,
                              const std::function<std::string(const char*)>& environment) {
   Options options;
-  options.allowedOrigins = CorsPolicy::defaultOrigins();
   const auto read = readFlags(args, knownFlags, [&options](const auto& flag, const auto& value) {
     return apply(flag, value, options);
   });
@@ -154,6 +187,9 @@ Result<Options> parseOptions(const std::vector<std::string>& args,
 
   if (options.projectId.empty())
     return fail("--project is required");
+  auto origins = CorsPolicy::defaultOrigins(!options.emulatorOrigin.empty());
+  origins.insert(origins.end(), options.allowedOrigins.begin(), options.allowedOrigins.end());
+  options.allowedOrigins = std::move(origins);
   if (options.emulatorOrigin.empty() && options.apiKey.empty()) {
     return fail("--api-key is required unless --identity-emulator is given");
   }

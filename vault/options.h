@@ -1,6 +1,7 @@
 // Command-line flags of mossgate-vault.
 #pragma once
 
+#include "core/address_range.h"
 #include "core/result.h"
 
 #include <filesystem>
@@ -17,8 +18,12 @@ struct Options {
   std::string databaseUri; // set: PostgreSQL instead of the SQLite file in dataDir
   std::string projectId;
   std::string apiKey;
-  std::string emulatorOrigin; // set: emulator mode
-  std::vector<std::string> allowedOrigins;
+  std::string emulatorOrigin;              // set: emulator mode
+  std::vector<std::string> allowedOrigins; // the defaults of the mode, then --allow-origin
+  std::vector<std::string> publicHosts;
+  std::vector<AddressRange> trustedProxies;
+  std::string metricsHost; // empty: no metrics listener
+  int metricsPort = 0;
   int tokenCacheSeconds = 30;
   bool help = false;
 };

@@ -387,7 +387,9 @@ describe('the listening port', () => {
       for (let i = 0; i < 8; i += 1) {
         const socket = connect({ host: '127.0.0.1', port: fixedPort });
         const answer = answerOn(socket);
-        socket.write(`GET /api/auth/me HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`);
+        socket.write(
+          `GET /api/auth/me HTTP/1.1\r\nHost: 127.0.0.1:${fixedPort}\r\nConnection: close\r\n\r\n`,
+        );
         expect((await answer).status).toBe(401);
         await new Promise((resolve) => socket.once('close', resolve));
       }

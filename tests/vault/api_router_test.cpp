@@ -1,6 +1,7 @@
 // The router as plain values: the health check, which needs no token and
 // only the store, and the route templates that the request log names.
 #include "http/api_router.h"
+#include "http/route_template.h"
 #include "store/sqlite/sqlite_store.h"
 
 #include <filesystem>
@@ -37,10 +38,13 @@ protected:
   ~ApiRouterTest() override { std::filesystem::remove_all(dir); }
 
   ApiAnswer handle(VaultStore& on, const std::string& method, const std::string& target,
-                   const std::string& authorization = "") {
+                   const std::string& authorization = "",
+                   const std::string& host = "localhost:4317") {
     VaultApi api(on, box, clock, random, provider);
-    ApiRouter router(api, gate, CorsPolicy::defaultOrigins());
-    return router.handle({method, target, "mossgate://localhost", authorization, "", "127.0.0.1"});
+    ApiRouter router(api, gate, CorsPolicy::defaultOrigins(true),
+                     HostNames(HostNames::loopback(4317)));
+    return router.handle(
+        {method, target, host, "mossgate://localhost", authorization, "", "127.0.0.1"});
   }
 
   std::filesystem::path dir =
@@ -85,6 +89,40 @@ TEST_F(ApiRouterTest, HealthChecksNeverCountAsFailedTokenChecks) {
   // The client's one allowed failure is still there.
   EXPECT_EQ(handle(*store, "GET", "/api/events", "Bearer not-a-token").status, 401);
   EXPECT_EQ(handle(*store, "GET", "/api/events", "Bearer not-a-token").status, 429);
+}
+
+// A page whose own name was rebound to a loopback address sends its own name.
+TEST_F(ApiRouterTest, AnswersOnlyItsOwnNames) {
+  for (const std::string host :
+       {"localhost:4317", "LOCALHOST:4317", "127.0.0.1:4317", "[::1]:4317"})
+    EXPECT_EQ(handle(*store, "GET", "/api/health", "", host).status, 200) << host;
+  for (const std::string host :
+       {"", "attacker.example", "attacker.example:4317", "localhost", "localhost:4318", "127.0.0.1",
+        "localhost:4317.attacker.example"}) {
+    for (const char* method : {"GET", "OPTIONS"}) {
+      const ApiAnswer answer = handle(*store, method, "/api/health", "", host);
+      EXPECT_EQ(answer.status, 421) << method << ' ' << host;
+      EXPECT_EQ(nlohmann::json::parse(answer.body)["code"], "unknown-host");
+      EXPECT_EQ(header(answer, "Access-Control-Allow-Origin"), "") << "nothing is shared with it";
+    }
+  }
+}
+
+TEST_F(ApiRouterTest, MatchesRoutesSegmentBySegment) {
+  const std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> cases = {
+      {"/api/accounts", "/api/accounts", ""},
+      {"/api/accounts/:id/code", "/api/accounts/7f3a/code", "7f3a"},
+      {"/api/accounts/:id/code", "/api/accounts//code", std::nullopt},
+      {"/api/accounts/:id/code", "/api/accounts/7f3a/code/", std::nullopt},
+      {"/api/accounts/:id/code", "/api/accounts/7f3a", std::nullopt},
+      {"/api/accounts/:id", "/api/accounts/7f3a/code", std::nullopt},
+      {"/api/accounts", "/api/accountsx", std::nullopt},
+      {"/api/accounts", "api/accounts", std::nullopt},
+      {"/api/accounts", "", std::nullopt},
+      {"/api/accounts/:id", "/api/accounts/" + std::string(16'000, 'a'), std::string(16'000, 'a')},
+  };
+  for (const auto& [routeTemplate, path, id] : cases)
+    EXPECT_EQ(matchRoute(routeTemplate, path), id) << routeTemplate << " against " << path;
 }
 
 TEST_F(ApiRouterTest, NamesEachAnswerByItsRouteTemplate) {

@@ -154,7 +154,12 @@ protected:
     std::filesystem::create_directories(dir);
     store = std::move(sqlite::SqliteStore::open(dir / "vault.db")).value();
     api.emplace(*store, box, clock, random, provider);
-    server = std::make_unique<HttpServer>(*api, gate, ServerSettings{"127.0.0.1", 0, {}, limits});
+    ServerSettings settings;
+    settings.port = 0;
+    settings.publicHosts = {"x"};
+    settings.trustedProxies = proxies;
+    settings.limits = limits;
+    server = std::make_unique<HttpServer>(*api, gate, settings);
     ASSERT_TRUE(server->bind());
     port = server->port();
     runner = std::thread([this] { server->run(); });
@@ -163,8 +168,8 @@ protected:
   static std::string get(const std::string& path, const std::string& extra = "") {
     return "GET " + path + " HTTP/1.1\r\nHost: x\r\n" + extra + "\r\n";
   }
-  static std::string signedIn(const std::string& path) {
-    return get(path, "Authorization: Bearer " + token() + "\r\n");
+  static std::string signedIn(const std::string& path, const std::string& extra = "") {
+    return get(path, "Authorization: Bearer " + token() + "\r\n" + extra);
   }
 
   OsRandom random;
@@ -178,6 +183,7 @@ protected:
   std::unique_ptr<HttpServer> server;
   std::thread runner;
   int port = 0;
+  std::vector<AddressRange> proxies;
 };
 
 TEST_F(HttpServerTest, ClosesARequestStillArrivingAtItsDeadline) {
@@ -280,8 +286,33 @@ TEST_F(HttpServerTest, ReadsRequestsAsClientsSendThem) {
       {"an escaped path", get("/api/auth/%6De"), {"HTTP/1.1 401"}},
       {"a signed-in request", signedIn("/api/auth/me"), {"HTTP/1.1 200"}},
       {"a compressing transfer coding",
-       "POST /api/auth/logout HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
+       "POST /api/auth/logout HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
        {"HTTP/1.1 415"}},
+      // Each of these frames the body in a way that some parser in front may read otherwise.
+      {"chunked twice in one field",
+       "POST /api/auth/logout HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, chunked\r\n\r\n"
+       "0\r\n\r\n" +
+           get("/api/nothing"),
+       {"HTTP/1.1 415"}},
+      {"chunked in two fields (the parser itself refuses the head)",
+       "POST /api/auth/logout HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+       "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+       {"HTTP/1.1 400"}},
+      {"chunked beside a length (the parser itself refuses the head)",
+       "POST /api/auth/logout HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+       "Content-Length: 5\r\n\r\n0\r\n\r\n",
+       {"HTTP/1.1 400"}},
+      {"chunked alone, in any case",
+       "POST /api/auth/logout HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: ChUnKeD\r\n\r\n"
+       "2\r\n{}\r\n0\r\n\r\n" +
+           get("/api/nothing"),
+       {"HTTP/1.1 401", "HTTP/1.1 404"}},
+      {"a path of 16,000 characters",
+       get("/api/accounts/" + std::string(16'000, 'a') + "/code") + get("/api/nothing"),
+       {"HTTP/1.1 401", "HTTP/1.1 404"}},
+      {"another site's name",
+       "GET /api/health HTTP/1.1\r\nHost: attacker.example\r\n\r\n",
+       {"HTTP/1.1 421"}},
       {"a head of 20 KiB",
        get("/api/auth/me", "X-Big: " + std::string(20 * 1024, 'a') + "\r\n"),
        {"HTTP/1.1 431"}},
@@ -298,6 +329,57 @@ TEST_F(HttpServerTest, ReadsRequestsAsClientsSendThem) {
       ++at;
     }
   }
+}
+
+// Requests in progress are counted per client: behind a trusted proxy by the
+// address the proxy forwarded, anywhere else by the socket's own address.
+TEST_F(HttpServerTest, HoldsEachClientToItsShareOfRequestsInProgress) {
+  ServerLimits limits;
+  limits.requestsPerClient = 2;
+  proxies = {*AddressRange::parse("127.0.0.4/32")};
+  start(limits);
+  provider.hold();
+  const auto from = [](const char* forwarded) {
+    return signedIn("/api/auth/me", std::string("X-Forwarded-For: ") + forwarded + "\r\n");
+  };
+  struct Sender {
+    const char* address;
+    const char* forwarded;
+  };
+  // Two of each client's requests are held at the provider.
+  const std::vector<Sender> held = {{"127.0.0.2", "203.0.113.1"},
+                                    {"127.0.0.2", "203.0.113.2"}, // forged: 127.0.0.2's own
+                                    {"127.0.0.4", "203.0.113.7"},
+                                    {"127.0.0.4", "198.51.100.1, 203.0.113.7"}};
+  std::vector<std::unique_ptr<Client>> waiting;
+  for (const auto& [address, forwarded] : held) {
+    waiting.push_back(std::make_unique<Client>(port, address));
+    waiting.back()->send(from(forwarded));
+  }
+  ASSERT_TRUE(provider.awaitEntered(4));
+  const std::vector<std::tuple<Sender, const char*>> next = {
+      {{"127.0.0.2", "203.0.113.9"}, "HTTP/1.1 429"},
+      {{"127.0.0.4", "203.0.113.7"}, "HTTP/1.1 429"},
+      {{"127.0.0.4", "203.0.113.7, 127.0.0.4"}, "HTTP/1.1 429"},
+      {{"127.0.0.4", "203.0.113.8"}, "HTTP/1.1 200"},
+      {{"127.0.0.3", "203.0.113.7"}, "HTTP/1.1 200"},
+  };
+  int entered = 4;
+  for (const auto& [sender, status] : next) {
+    Client client(port, sender.address);
+    client.send(from(sender.forwarded));
+    if (std::string_view(status) == "HTTP/1.1 200") {
+      EXPECT_TRUE(provider.awaitEntered(++entered)) << sender.address << ' ' << sender.forwarded;
+      continue;
+    }
+    const std::string got = client.answers(1);
+    EXPECT_TRUE(got.starts_with(status))
+        << sender.address << ' ' << sender.forwarded << ": " << got;
+    EXPECT_NE(got.find(R"("code":"too-many-requests")"), std::string::npos);
+  }
+  provider.release();
+  for (auto& client : waiting)
+    EXPECT_TRUE(client->answers(1).starts_with("HTTP/1.1 200"));
 }
 
 TEST_F(HttpServerTest, AnswersHeadWithoutABodyAndContinuesWhenAsked) {

@@ -15,9 +15,26 @@ Result<Options> parse(std::vector<std::string> args,
 }
 
 TEST(Options, ReadsEveryFlagInBothSpellings) {
-  const auto options = parse({"--listen", "0.0.0.0:8080", "--data=/srv/vault", "--project", "p",
-                              "--api-key", "AIza-key_1", "--allow-origin", "https://a.example",
-                              "--allow-origin=https://b.example", "--token-cache-seconds", "0"});
+  const auto options = parse({"--listen",
+                              "0.0.0.0:8080",
+                              "--data=/srv/vault",
+                              "--project",
+                              "p",
+                              "--api-key",
+                              "AIza-key_1",
+                              "--allow-origin",
+                              "https://a.example",
+                              "--allow-origin=https://b.example",
+                              "--token-cache-seconds",
+                              "0",
+                              "--public-host",
+                              "vault.example.org",
+                              "--public-host=[2001:db8::1]:8443",
+                              "--trusted-proxy",
+                              "192.0.2.10",
+                              "--trusted-proxy=2001:db8::/32",
+                              "--metrics-listen",
+                              "127.0.0.1:9464"});
   ASSERT_TRUE(options) << options.error().message;
   const Options& o = options.value();
   EXPECT_EQ(o.host, "0.0.0.0");
@@ -25,9 +42,64 @@ TEST(Options, ReadsEveryFlagInBothSpellings) {
   EXPECT_EQ(o.dataDir, "/srv/vault");
   EXPECT_EQ(o.apiKey, "AIza-key_1");
   EXPECT_EQ(o.tokenCacheSeconds, 0);
-  EXPECT_EQ(o.allowedOrigins,
+  // The UI development server's origin belongs to emulator mode only.
+  EXPECT_EQ(o.allowedOrigins, (std::vector<std::string>{"mossgate://localhost", "https://a.example",
+                                                        "https://b.example"}));
+  EXPECT_EQ(o.publicHosts, (std::vector<std::string>{"vault.example.org", "[2001:db8::1]:8443"}));
+  ASSERT_EQ(o.trustedProxies.size(), 2U);
+  EXPECT_TRUE(o.trustedProxies[0].contains(*parseIpAddress("192.0.2.10")));
+  EXPECT_TRUE(o.trustedProxies[1].contains(*parseIpAddress("2001:db8:ffff::1")));
+  EXPECT_EQ(o.metricsHost, "127.0.0.1");
+  EXPECT_EQ(o.metricsPort, 9464);
+
+  const auto emulator = parse({"--project", "p", "--data", "/d", "--identity-emulator",
+                               "http://127.0.0.1:9099", "--allow-origin", "https://a.example"});
+  EXPECT_EQ(emulator.value().allowedOrigins,
             (std::vector<std::string>{"mossgate://localhost", "http://localhost:5173",
-                                      "https://a.example", "https://b.example"}));
+                                      "https://a.example"}));
+  EXPECT_EQ(emulator.value().metricsPort, 0) << "no metrics unless asked for";
+}
+
+TEST(Options, RefusesMalformedEdgeSettings) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"--public-host", ""},
+      {"--public-host", "vault.example.org/api"},
+      {"--public-host", "user@vault.example.org"},
+      {"--trusted-proxy", "10.0.0.0/33"},
+      {"--trusted-proxy", "2001:db8::/129"},
+      {"--trusted-proxy", "proxy.example.org"},
+      {"--trusted-proxy", "10.0.0.0/"},
+      {"--trusted-proxy", "10.0.0.0/8x"},
+      {"--metrics-listen", "9464"},
+      {"--metrics-listen", "127.0.0.1:0"},
+  };
+  for (const auto& [flag, value] : cases) {
+    const auto options = parse({"--project", "p", "--api-key", "k", "--data", "/d", flag, value});
+    ASSERT_FALSE(options) << flag << ' ' << value;
+    EXPECT_NE(options.error().message.find(flag), std::string::npos) << options.error().message;
+  }
+}
+
+TEST(Options, ReadsAddressRanges) {
+  const std::vector<std::tuple<std::string, std::string, bool>> cases = {
+      {"10.1.0.0/16", "10.1.255.7", true},
+      {"10.1.0.0/16", "10.2.0.1", false},
+      {"10.1.2.3/16", "10.1.9.9", true}, // host bits are ignored
+      {"192.0.2.10", "192.0.2.10", true},
+      {"192.0.2.10", "192.0.2.11", false},
+      {"0.0.0.0/0", "198.51.100.4", true},
+      {"0.0.0.0/0", "2001:db8::1", false},
+      {"127.0.0.1", "::ffff:127.0.0.1", true}, // an IPv4 client on an IPv6 socket
+      {"2001:db8::/32", "2001:db8:1::1", true},
+      {"2001:db8::/32", "2001:db9::1", false},
+      {"::1", "::1", true},
+      {"::/0", "192.0.2.1", true}, // every address, the mapped IPv4 ones too
+  };
+  for (const auto& [range, address, contained] : cases) {
+    const auto parsed = AddressRange::parse(range);
+    ASSERT_TRUE(parsed) << range;
+    EXPECT_EQ(parsed->contains(*parseIpAddress(address)), contained) << range << ' ' << address;
+  }
 }
 
 TEST(Options, PutsTheDataUnderTheXdgDataFolder) {

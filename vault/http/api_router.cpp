@@ -1,12 +1,12 @@
 #include "http/api_router.h"
 
 #include "http/request_target.h"
+#include "http/route_template.h"
 #include "service/body_fields.h"
 
 #include <algorithm>
 #include <functional>
 #include <iostream>
-#include <regex>
 #include <thread>
 
 namespace mossgate::vault {
@@ -26,14 +26,6 @@ enum class Gate {
 
 constexpr std::string_view healthPath = "/api/health";
 
-/** "/api/accounts/([^/]+)/code" as "/api/accounts/:id/code". */
-std::string templateOf(std::string pattern) {
-  const std::string_view capture = "([^/]+)";
-  for (auto at = pattern.find(capture); at != std::string::npos; at = pattern.find(capture))
-    pattern.replace(at, capture.size(), ":id");
-  return pattern;
-}
-
 std::uint64_t coreCount() {
   return std::max<std::uint64_t>(2, std::thread::hardware_concurrency());
 }
@@ -42,14 +34,12 @@ std::uint64_t coreCount() {
 
 struct ApiRouter::Route {
   const char* method;
-  const char* pattern;
+  std::string_view path; // a route template, which also names the route in the request log
   Gate gate;
   std::function<Outcome(VaultApi&, const RequestParts&)> run;
   // After success the token's user no longer exists, so a cached "valid"
   // verdict for the token must go.
   bool forgetsToken = false;
-  std::regex matcher{pattern};
-  std::string name = templateOf(pattern);
 };
 
 const std::vector<ApiRouter::Route>& ApiRouter::routes() {
@@ -67,25 +57,25 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
        [](VaultApi& a, P r) { return a.listAccounts(r.caller, r.includeCodes); }},
       {"POST", "/api/accounts", Gate::Verified,
        [](VaultApi& a, P r) { return a.addAccount(r.caller, r.body); }},
-      {"GET", "/api/accounts/([^/]+)/code", Gate::Verified,
+      {"GET", "/api/accounts/:id/code", Gate::Verified,
        [](VaultApi& a, P r) { return a.accountCode(r.caller, r.id); }},
-      {"DELETE", "/api/accounts/([^/]+)", Gate::Verified,
+      {"DELETE", "/api/accounts/:id", Gate::Verified,
        [](VaultApi& a, P r) { return a.removeAccount(r.caller, r.id); }},
-      {"POST", "/api/accounts/([^/]+)/copied", Gate::Verified,
+      {"POST", "/api/accounts/:id/copied", Gate::Verified,
        [](VaultApi& a, P r) { return a.recordCopy(r.caller, r.id); }},
-      {"GET", "/api/accounts/([^/]+)/credentials", Gate::Verified,
+      {"GET", "/api/accounts/:id/credentials", Gate::Verified,
        [](VaultApi& a, P r) { return a.readCredentials(r.caller, r.id); }},
-      {"POST", "/api/accounts/([^/]+)/credentials", Gate::Verified,
+      {"POST", "/api/accounts/:id/credentials", Gate::Verified,
        [](VaultApi& a, P r) { return a.saveCredentials(r.caller, r.id, r.body); }},
-      {"DELETE", "/api/accounts/([^/]+)/credentials", Gate::Verified,
+      {"DELETE", "/api/accounts/:id/credentials", Gate::Verified,
        [](VaultApi& a, P r) { return a.removeCredentials(r.caller, r.id); }},
-      {"POST", "/api/accounts/([^/]+)/grants", Gate::Verified,
+      {"POST", "/api/accounts/:id/grants", Gate::Verified,
        [](VaultApi& a, P r) { return a.grantAccess(r.caller, r.id, r.body); }},
-      {"DELETE", "/api/accounts/([^/]+)/grants", Gate::Verified,
+      {"DELETE", "/api/accounts/:id/grants", Gate::Verified,
        [](VaultApi& a, P r) { return a.revokeAccess(r.caller, r.id, r.body); }},
-      {"POST", "/api/accounts/([^/]+)/credential-requests", Gate::Verified,
+      {"POST", "/api/accounts/:id/credential-requests", Gate::Verified,
        [](VaultApi& a, P r) { return a.requestCredentials(r.caller, r.id); }},
-      {"POST", "/api/accounts/([^/]+)/credential-requests/decision", Gate::Verified,
+      {"POST", "/api/accounts/:id/credential-requests/decision", Gate::Verified,
        [](VaultApi& a, P r) { return a.decideRequest(r.caller, r.id, r.body); }},
       {"GET", "/api/events", Gate::Verified,
        [](VaultApi& a, P r) { return a.listEvents(r.caller); }},
@@ -93,8 +83,10 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
   return table;
 }
 
-ApiRouter::ApiRouter(VaultApi& api, TokenGate& gate, std::vector<std::string> allowedOrigins)
-    : api_(api), gate_(gate), cors_(std::move(allowedOrigins)), readSlots_(coreCount()) {}
+ApiRouter::ApiRouter(VaultApi& api, TokenGate& gate, std::vector<std::string> allowedOrigins,
+                     HostNames hosts)
+    : api_(api), gate_(gate), cors_(std::move(allowedOrigins)), hosts_(std::move(hosts)),
+      readSlots_(coreCount()) {}
 
 ApiAnswer ApiRouter::json(int status, std::string body, const std::string& origin) const {
   ApiAnswer answer;
@@ -111,7 +103,9 @@ ApiAnswer ApiRouter::json(int status, std::string body, const std::string& origi
 
 ApiAnswer ApiRouter::refusal(const Failure& failure, const std::string& origin) const {
   const Reply reply{failure.status, {{"error", failure.message}, {"code", failure.code}}};
-  return json(reply.status, reply.body, origin);
+  ApiAnswer answer = json(reply.status, reply.body, origin);
+  answer.failureCode = failure.code;
+  return answer;
 }
 
 ApiAnswer ApiRouter::preflight(const std::string& origin) const {
@@ -133,8 +127,8 @@ std::string_view ApiRouter::routeOf(const std::string& path) {
   if (path == healthPath)
     return healthPath;
   for (const Route& route : routes()) {
-    if (std::regex_match(path, route.matcher))
-      return route.name;
+    if (matchRoute(route.path, path))
+      return route.path;
   }
   return "-";
 }
@@ -148,6 +142,10 @@ ApiAnswer ApiRouter::health(const std::string& origin) {
 }
 
 ApiAnswer ApiRouter::handle(const ApiRequest& request) {
+  // Before the origin is believed or a token read: the request was meant for another site.
+  if (!hosts_.allows(request.host)) {
+    return refusal({421, "unknown-host", "The vault service does not answer to this name."}, "");
+  }
   const RequestTarget target = parseTarget(request.target);
   if (request.method == "OPTIONS") {
     ApiAnswer answer = preflight(request.origin);
@@ -160,22 +158,23 @@ ApiAnswer ApiRouter::handle(const ApiRequest& request) {
   if (method == "GET" && target.path == healthPath)
     return health(request.origin);
   for (const Route& route : routes()) {
-    std::smatch match;
-    if (method != route.method || !std::regex_match(target.path, match, route.matcher))
+    if (method != route.method)
+      continue;
+    auto id = matchRoute(route.path, target.path);
+    if (!id)
       continue;
     ApiAnswer answer;
     try {
-      answer = serve(route, request, match.size() > 1 ? match[1].str() : std::string(),
-                     target.param("includeCodes") == "true");
-      answer.route = route.name;
+      answer = serve(route, request, *id, target.param("includeCodes") == "true");
+      answer.route = route.path;
       return answer;
     } catch (const std::exception& e) {
-      std::cerr << request.method << ' ' << route.name << " failed: " << e.what() << '\n';
+      std::cerr << request.method << ' ' << route.path << " failed: " << e.what() << '\n';
     } catch (...) {
-      std::cerr << request.method << ' ' << route.name << " failed\n";
+      std::cerr << request.method << ' ' << route.path << " failed\n";
     }
     answer = refusal({500, "internal-error", "Unable to complete this request."}, request.origin);
-    answer.route = route.name;
+    answer.route = route.path;
     return answer;
   }
   return refusal({404, "not-found", "There is no such request."}, request.origin);

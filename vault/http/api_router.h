@@ -5,6 +5,7 @@
 
 #include "core/fair_slots.h"
 #include "http/cors.h"
+#include "http/host_names.h"
 #include "identity/token_gate.h"
 #include "service/outcome.h"
 #include "service/vault_api.h"
@@ -19,10 +20,11 @@ namespace mossgate::vault {
 struct ApiRequest {
   std::string method;
   std::string target; // path and query as sent
+  std::string host;   // the Host header
   std::string origin;
   std::string authorization;
   std::string body;
-  std::string clientAddress;
+  std::string clientAddress; // the client's own, also behind trusted proxies
 };
 
 struct ApiAnswer {
@@ -31,11 +33,14 @@ struct ApiAnswer {
   std::string body; // JSON, or empty
   // The route's template for the request log ("/api/accounts/:id"), "-" for none.
   std::string_view route = "-";
+  // The machine code of a refusal ("storage-error"), empty for success; for metrics.
+  std::string failureCode;
 };
 
 class ApiRouter {
 public:
-  ApiRouter(VaultApi& api, TokenGate& gate, std::vector<std::string> allowedOrigins);
+  ApiRouter(VaultApi& api, TokenGate& gate, std::vector<std::string> allowedOrigins,
+            HostNames hosts);
 
   /** Answers one request; it may wait for the identity provider and the store. */
   ApiAnswer handle(const ApiRequest& request);
@@ -57,6 +62,7 @@ private:
   VaultApi& api_;
   TokenGate& gate_;
   CorsPolicy cors_;
+  HostNames hosts_;
   // Reads are computation over the store (codes, JSON): more of them at once
   // than there are cores only time-slice each other, which stretched the
   // slowest answers to three times the typical one. Token checks wait on the

@@ -7,8 +7,10 @@ namespace mossgate::vault {
 CorsPolicy::CorsPolicy(std::vector<std::string> allowedOrigins)
     : allowed_(std::move(allowedOrigins)) {}
 
-std::vector<std::string> CorsPolicy::defaultOrigins() {
-  return {"mossgate://localhost", "http://localhost:5173"};
+std::vector<std::string> CorsPolicy::defaultOrigins(bool emulatorMode) {
+  if (emulatorMode)
+    return {"mossgate://localhost", "http://localhost:5173"};
+  return {"mossgate://localhost"};
 }
 
 bool CorsPolicy::allows(const std::string& origin) const {

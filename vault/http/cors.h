@@ -1,6 +1,6 @@
-// Cross-origin rules. The UI runs on the host's application-local origin (or
-// the Vite dev server) and calls the service cross-origin with the methods
-// GET, POST, DELETE and the headers Content-Type and Authorization.
+// Cross-origin rules. The UI runs on the host's application-local origin (or,
+// on a development machine, the Vite dev server) and calls the service cross-origin with the
+// methods GET, POST, DELETE and the headers Content-Type and Authorization.
 #pragma once
 
 #include <string>
@@ -15,8 +15,12 @@ class CorsPolicy {
 public:
   explicit CorsPolicy(std::vector<std::string> allowedOrigins);
 
-  /** The origins allowed when none are added: the host's and the UI dev server's. */
-  static std::vector<std::string> defaultOrigins();
+  /**
+   * The origins allowed when none are added: the host's, and in emulator mode
+   * the UI dev server's too (a released service has no business with a page
+   * that any program on a user's machine can serve on that port).
+   */
+  static std::vector<std::string> defaultOrigins(bool emulatorMode);
 
   [[nodiscard]] bool allows(const std::string& origin) const;
   /** Headers for any answer to a request from `origin` (none for others). */

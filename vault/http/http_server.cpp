@@ -1,9 +1,13 @@
 #include "http/http_server.h"
 
 #include "core/client_address.h"
+#include "core/sized_thread.h"
 #include "http/api_router.h"
-#include "http/connection_limits.h"
+#include "http/client_places.h"
+#include "http/forwarded_client.h"
+#include "http/metrics_listener.h"
 #include "http/request_log.h"
+#include "http/service_metrics.h"
 
 #include <array>
 #include <atomic>
@@ -13,13 +17,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -44,6 +46,11 @@ constexpr int connectionThreads = 2;
 const Failure tooLarge{413, "body-too-large", "The request is too large (at most 64 KiB)."};
 const Failure compressed{415, "unsupported-encoding",
                          "Send the request body uncompressed (no Content-Encoding)."};
+const Failure unframed{415, "unsupported-encoding",
+                       "Send the request body with Content-Length or Transfer-Encoding: chunked "
+                       "alone."};
+const Failure crowded{429, "too-many-requests",
+                      "Too many requests from your address at once. Try again in a moment."};
 const Failure headTooLarge{431, "headers-too-large", "The request headers are too large."};
 const Failure unreadable{400, "bad-request", "The request could not be read."};
 const Failure busy{503, "service-busy", "The vault service is busy. Try again in a moment."};
@@ -64,6 +71,27 @@ bool onlyCoding(beast::string_view list, beast::string_view allowed) {
   return true;
 }
 
+/**
+ * Whether the body's framing is one that every reader of the stream sees
+ * alike: no Transfer-Encoding, or one saying "chunked" and nothing else. A
+ * list ("chunked, chunked") is read differently by different parsers, and a
+ * proxy in front that disagrees with this server about where a body ends lets
+ * one request carry another past it. (The parser itself refuses a second
+ * Transfer-Encoding field, and one beside a Content-Length.)
+ */
+bool plainlyFramed(const http::fields& head) {
+  const auto coding = head.find(http::field::transfer_encoding);
+  return coding == head.end() || beast::iequals(coding->value(), "chunked");
+}
+
+/** The values of every X-Forwarded-For field, in order. */
+std::vector<std::string_view> forwardedFor(const http::fields& head) {
+  std::vector<std::string_view> values;
+  for (auto [field, end] = head.equal_range("X-Forwarded-For"); field != end; ++field)
+    values.emplace_back(field->value().data(), field->value().size());
+  return values;
+}
+
 std::string clientAddress(const net::ip::address& address) {
   if (address.is_v6() && address.to_v6().is_v4_mapped())
     return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string();
@@ -79,9 +107,12 @@ std::string processTag() {
 struct Context {
   ApiRouter& router;
   const ServerLimits& limits;
-  net::thread_pool& workers;
+  net::io_context& workers;
   std::atomic<std::size_t>& waiting;
+  ClientPlaces& requestPlaces;
+  const TrustedProxies& proxies;
   RequestLog& log;
+  ServiceMetrics& metrics;
 };
 
 // One client connection: reads a request under one deadline, within the
@@ -89,8 +120,7 @@ struct Context {
 // waits for the next request or closes.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-  Connection(tcp::socket socket, Context context, ConnectionLimits::Ticket ticket,
-             std::string address)
+  Connection(tcp::socket socket, Context context, ClientPlaces::Ticket ticket, std::string address)
       : stream_(std::move(socket)), context_(context), ticket_(std::move(ticket)),
         address_(std::move(address)) {}
 
@@ -114,10 +144,10 @@ private:
       return onReadFailure(ec);
     const auto& request = parser_->get();
     // Only bodies as sent are read: a decoded body could be any size.
-    if (!onlyCoding(request[http::field::content_encoding], "identity") ||
-        !onlyCoding(request[http::field::transfer_encoding], "chunked")) {
+    if (!onlyCoding(request[http::field::content_encoding], "identity"))
       return refuse(compressed);
-    }
+    if (!plainlyFramed(request))
+      return refuse(unframed);
     if (parser_->is_done())
       return dispatch();
     if (beast::iequals(request[http::field::expect], "100-continue")) {
@@ -161,31 +191,40 @@ private:
 
   void dispatch() {
     stream_.expires_never();
+    auto& message = parser_->get();
+    std::string client = context_.proxies.clientOf(address_, forwardedFor(message));
+    auto place = context_.requestPlaces.admit(clientKey(client));
+    if (!place)
+      return refuse(crowded);
     if (context_.waiting.fetch_add(1) >= context_.limits.maxWaitingRequests) {
       --context_.waiting;
       return refuse(busy);
     }
-    auto& message = parser_->get();
     ApiRequest request{std::string(message.method_string()),
                        std::string(message.target()),
+                       std::string(message[http::field::host]),
                        std::string(message[http::field::origin]),
                        std::string(message[http::field::authorization]),
                        std::move(message.body()),
-                       address_};
-    net::post(context_.workers, [self = shared_from_this(), request = std::move(request)] {
-      --self->context_.waiting;
-      ApiAnswer answer;
-      try {
-        answer = self->context_.router.handle(request);
-      } catch (const std::exception& e) {
-        std::cerr << request.method << " failed: " << e.what() << '\n';
-        answer = self->context_.router.refusal(
-            {500, "internal-error", "Unable to complete this request."}, request.origin);
-      }
-      net::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
-        self->write(std::move(answer), self->parser_->get().keep_alive());
-      });
-    });
+                       std::move(client)};
+    net::post(context_.workers,
+              [self = shared_from_this(), request = std::move(request),
+               place = std::make_shared<ClientPlaces::Ticket>(std::move(*place))]() mutable {
+                --self->context_.waiting;
+                ApiAnswer answer;
+                try {
+                  answer = self->context_.router.handle(request);
+                } catch (const std::exception& e) {
+                  std::cerr << request.method << " failed: " << e.what() << '\n';
+                  answer = self->context_.router.refusal(
+                      {500, "internal-error", "Unable to complete this request."}, request.origin);
+                }
+                place.reset(); // the request is done; only its answer is still on the way
+                net::post(self->stream_.get_executor(),
+                          [self, answer = std::move(answer)]() mutable {
+                            self->write(std::move(answer), self->parser_->get().keep_alive());
+                          });
+              });
   }
 
   /** Answers with a refusal and closes; any rest of the request is not read. */
@@ -204,8 +243,10 @@ private:
     response_.set("X-Request-Id", id);
     // Known once the request line is read, even when the head is refused after it.
     const beast::string_view method = parser_ ? parser_->get().method_string() : "";
+    const auto took = std::chrono::steady_clock::now() - started_;
     context_.log.write({arrived_, id, std::string_view(method.data(), method.size()), answer.route,
-                        answer.status, std::chrono::steady_clock::now() - started_});
+                        answer.status, took});
+    context_.metrics.countRequest(answer.route, answer.status, took, answer.failureCode);
     response_.keep_alive(keepAlive);
     response_.prepare_payload();
     if (head)
@@ -249,7 +290,7 @@ private:
 
   beast::tcp_stream stream_;
   Context context_;
-  ConnectionLimits::Ticket ticket_;
+  ClientPlaces::Ticket ticket_;
   std::string address_;
   beast::flat_buffer buffer_{readBufferBytes};
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -264,11 +305,11 @@ private:
 } // namespace
 
 struct HttpServer::Impl {
-  Impl(VaultApi& api, TokenGate& gate, ServerSettings serverSettings)
-      : settings(std::move(serverSettings)), router(api, gate, settings.allowedOrigins),
-        log(STDERR_FILENO, processTag()),
+  Impl(VaultApi& vaultApi, TokenGate& tokenGate, ServerSettings serverSettings)
+      : settings(std::move(serverSettings)), api(vaultApi), gate(tokenGate),
+        proxies(settings.trustedProxies), log(STDERR_FILENO, processTag()),
         limits(settings.limits.connectionsPerClient, settings.limits.maxConnections),
-        workers(settings.limits.workerThreads) {
+        requestPlaces(settings.limits.requestsPerClient, std::numeric_limits<std::size_t>::max()) {
     limits.onRelease([this] {
       if (!stopping)
         net::post(acceptor.get_executor(), [this] { resumeAccepting(); });
@@ -279,26 +320,36 @@ struct HttpServer::Impl {
   ~Impl() {
     stopping = true;
     workers.stop();
-    workers.join();
+    workerThreads.clear(); // joins them
   }
 
   void accept();
   void onAccept(beast::error_code ec, tcp::socket socket);
   void resumeAccepting();
+  Status bindAcceptor(tcp::acceptor& to, const std::string& host, int port);
 
   ServerSettings settings;
-  ApiRouter router;
+  VaultApi& api;
+  TokenGate& gate;
+  // Made once the port is bound: the names it answers to include the port.
+  std::optional<ApiRouter> router;
+  TrustedProxies proxies;
   RequestLog log;
-  ConnectionLimits limits;
+  ServiceMetrics metrics;
+  ClientPlaces limits;
+  ClientPlaces requestPlaces;
   std::atomic<std::size_t> waiting{0};
   std::atomic<bool> stopping{false};
   // Declared after what connections use, so that they are destroyed first.
   net::io_context io{connectionThreads};
   net::executor_work_guard<net::io_context::executor_type> keepRunning{io.get_executor()};
   tcp::acceptor acceptor{net::make_strand(io)};
+  std::optional<MetricsListener> metricsListener;
   net::steady_timer retry{acceptor.get_executor()};
   bool paused = false; // on the acceptor's strand only
-  net::thread_pool workers;
+  net::io_context workers;
+  net::executor_work_guard<net::io_context::executor_type> keepWorking{workers.get_executor()};
+  std::vector<SizedThread> workerThreads;
 };
 
 void HttpServer::Impl::accept() {
@@ -339,9 +390,12 @@ void HttpServer::Impl::onAccept(beast::error_code ec, tcp::socket socket) {
     std::string address = clientAddress(remote.address());
     // A client over its share is closed at once, unanswered: answering
     // would mean reading its request.
-    if (auto ticket = limits.admit(clientKey(address))) {
+    auto ticket = proxies.trusts(address) ? limits.admitProxy(clientKey(address))
+                                          : limits.admit(clientKey(address));
+    if (ticket) {
       socket.set_option(tcp::no_delay(true), unknown);
-      const Context context{router, settings.limits, workers, waiting, log};
+      const Context context{*router,       settings.limits, workers, waiting,
+                            requestPlaces, proxies,         log,     metrics};
       std::make_shared<Connection>(std::move(socket), context, std::move(*ticket),
                                    std::move(address))
           ->start();
@@ -350,39 +404,54 @@ void HttpServer::Impl::onAccept(beast::error_code ec, tcp::socket socket) {
   accept();
 }
 
+Status HttpServer::Impl::bindAcceptor(tcp::acceptor& to, const std::string& host, int port) {
+  const std::string where = host + ":" + std::to_string(port);
+  beast::error_code ec;
+  tcp::resolver resolver(io);
+  const auto endpoints = resolver.resolve(
+      host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec)
+    return fail("Cannot listen on " + where + ": " + ec.message() + ".");
+  for (const auto& entry : endpoints) {
+    to.open(entry.endpoint().protocol(), ec);
+    // SO_REUSEADDR and not SO_REUSEPORT: a restart binds at once beside the
+    // last run's TIME-WAIT sockets, and no other process can bind the port
+    // while this one listens.
+    if (!ec)
+      to.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (!ec)
+      to.bind(entry.endpoint(), ec);
+    if (!ec)
+      to.listen(settings.limits.listenBacklog, ec);
+    if (!ec)
+      return {};
+    beast::error_code ignored;
+    to.close(ignored);
+  }
+  return fail("Cannot listen on " + where + ": " + ec.message() + ".");
+}
+
 HttpServer::HttpServer(VaultApi& api, TokenGate& gate, ServerSettings settings)
     : impl_(std::make_unique<Impl>(api, gate, std::move(settings))) {}
 
 HttpServer::~HttpServer() = default;
 
 Status HttpServer::bind() {
-  const auto& host = impl_->settings.host;
-  const std::string where = host + ":" + std::to_string(impl_->settings.port);
-  beast::error_code ec;
-  tcp::resolver resolver(impl_->io);
-  const auto endpoints =
-      resolver.resolve(host, std::to_string(impl_->settings.port),
-                       tcp::resolver::passive | tcp::resolver::numeric_service, ec);
-  if (ec)
-    return fail("Cannot listen on " + where + ": " + ec.message() + ".");
-  for (const auto& entry : endpoints) {
-    auto& acceptor = impl_->acceptor;
-    acceptor.open(entry.endpoint().protocol(), ec);
-    // SO_REUSEADDR and not SO_REUSEPORT: a restart binds at once beside the
-    // last run's TIME-WAIT sockets, and no other process can bind the port
-    // while this one listens.
-    if (!ec)
-      acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec)
-      acceptor.bind(entry.endpoint(), ec);
-    if (!ec)
-      acceptor.listen(impl_->settings.limits.listenBacklog, ec);
-    if (!ec)
-      return {};
-    beast::error_code ignored;
-    acceptor.close(ignored);
+  auto& impl = *impl_;
+  if (auto bound = impl.bindAcceptor(impl.acceptor, impl.settings.host, impl.settings.port);
+      !bound) {
+    return bound;
   }
-  return fail("Cannot listen on " + where + ": " + ec.message() + ".");
+  auto names = HostNames::loopback(port());
+  names.insert(names.end(), impl.settings.publicHosts.begin(), impl.settings.publicHosts.end());
+  impl.router.emplace(impl.api, impl.gate, impl.settings.allowedOrigins,
+                      HostNames(std::move(names)));
+  if (impl.settings.metricsPort == 0)
+    return {};
+  impl.metricsListener.emplace(
+      impl.io, [&impl] { return impl.metrics.render(IdentityFigures{}, impl.limits.held()); });
+  return impl.bindAcceptor(impl.metricsListener->acceptor(), impl.settings.metricsHost,
+                           impl.settings.metricsPort);
 }
 
 int HttpServer::port() const {
@@ -391,16 +460,27 @@ int HttpServer::port() const {
   return ec ? impl_->settings.port : endpoint.port();
 }
 
+int HttpServer::metricsPort() const {
+  if (!impl_->metricsListener)
+    return 0;
+  beast::error_code ec;
+  const auto endpoint = impl_->metricsListener->acceptor().local_endpoint(ec);
+  return ec ? impl_->settings.metricsPort : endpoint.port();
+}
+
 void HttpServer::run() {
-  if (!impl_->acceptor.is_open())
+  auto& impl = *impl_;
+  if (!impl.acceptor.is_open())
     return;
-  net::post(impl_->acceptor.get_executor(), [this] { impl_->accept(); });
-  std::vector<std::thread> threads;
-  for (int i = 1; i < connectionThreads; ++i)
-    threads.emplace_back([this] { impl_->io.run(); });
-  impl_->io.run();
-  for (auto& thread : threads)
-    thread.join();
+  for (std::size_t i = 0; i < impl.settings.limits.workerThreads; ++i)
+    impl.workerThreads.emplace_back(impl.settings.limits.threadStackBytes,
+                                    [&impl] { impl.workers.run(); });
+  net::post(impl.acceptor.get_executor(), [&impl] { impl.accept(); });
+  if (impl.metricsListener)
+    impl.metricsListener->start();
+  std::vector<SizedThread> threads;
+  for (int i = 0; i < connectionThreads; ++i)
+    threads.emplace_back(impl.settings.limits.threadStackBytes, [&impl] { impl.io.run(); });
 }
 
 void HttpServer::stop() {

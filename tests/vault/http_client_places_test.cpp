@@ -1,6 +1,6 @@
 // Connection places per client and in all, and what counts as one client.
 #include "core/client_address.h"
-#include "http/connection_limits.h"
+#include "http/client_places.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -8,11 +8,11 @@
 namespace mossgate::vault {
 namespace {
 
-TEST(ConnectionLimits, HoldsEachClientToItsShareAndAllToTheTotal) {
-  ConnectionLimits limits(2, 3);
+TEST(ClientPlaces, HoldsEachClientToItsShareAndAllToTheTotal) {
+  ClientPlaces limits(2, 3);
   int released = 0;
   limits.onRelease([&] { ++released; });
-  std::vector<std::optional<ConnectionLimits::Ticket>> held;
+  std::vector<std::optional<ClientPlaces::Ticket>> held;
   held.push_back(limits.admit("a"));
   held.push_back(limits.admit("a"));
   EXPECT_FALSE(limits.admit("a")) << "a third from one client";
@@ -29,7 +29,7 @@ TEST(ConnectionLimits, HoldsEachClientToItsShareAndAllToTheTotal) {
   EXPECT_TRUE(limits.admit("a")) << "a's place is free again";
 }
 
-TEST(ConnectionLimits, CountsAnIpv6HostByItsSlash64) {
+TEST(ClientPlaces, CountsAnIpv6HostByItsSlash64) {
   EXPECT_EQ(clientKey("192.0.2.7"), "192.0.2.7");
   EXPECT_EQ(clientKey("::ffff:192.0.2.7"), "192.0.2.7");
   EXPECT_EQ(clientKey("2001:db8:1:2:aaaa::1"), "2001:db8:1:2::/64");

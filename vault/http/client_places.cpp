@@ -1,27 +1,36 @@
-#include "http/connection_limits.h"
+#include "http/client_places.h"
 
 namespace mossgate::vault {
 
-ConnectionLimits::Ticket::Ticket(ConnectionLimits& limits, std::string client)
+ClientPlaces::Ticket::Ticket(ClientPlaces& limits, std::string client)
     : limits_(&limits), client_(std::move(client)) {}
 
-ConnectionLimits::Ticket::Ticket(Ticket&& other) noexcept
+ClientPlaces::Ticket::Ticket(Ticket&& other) noexcept
     : limits_(other.limits_), client_(std::move(other.client_)) {
   other.limits_ = nullptr;
 }
 
-ConnectionLimits::Ticket::~Ticket() {
+ClientPlaces::Ticket::~Ticket() {
   if (limits_ != nullptr)
     limits_->release(client_);
 }
 
-ConnectionLimits::ConnectionLimits(std::size_t perClient, std::size_t total)
+ClientPlaces::ClientPlaces(std::size_t perClient, std::size_t total)
     : perClient_(perClient), total_(total) {}
 
-std::optional<ConnectionLimits::Ticket> ConnectionLimits::admit(const std::string& client) {
+std::optional<ClientPlaces::Ticket> ClientPlaces::admit(const std::string& client) {
+  return admitUpTo(client, perClient_);
+}
+
+std::optional<ClientPlaces::Ticket> ClientPlaces::admitProxy(const std::string& proxy) {
+  return admitUpTo(proxy, total_);
+}
+
+std::optional<ClientPlaces::Ticket> ClientPlaces::admitUpTo(const std::string& client,
+                                                            std::size_t share) {
   const std::lock_guard lock(lock_);
   auto& held = held_[client];
-  if (held >= perClient_ || heldInAll_ >= total_) {
+  if (held >= share || heldInAll_ >= total_) {
     if (held == 0)
       held_.erase(client);
     return std::nullopt;
@@ -31,23 +40,28 @@ std::optional<ConnectionLimits::Ticket> ConnectionLimits::admit(const std::strin
   return Ticket(*this, client);
 }
 
-bool ConnectionLimits::full() const {
+bool ClientPlaces::full() const {
   const std::lock_guard lock(lock_);
   return heldInAll_ >= total_;
 }
 
-std::size_t ConnectionLimits::heldBy(const std::string& client) const {
+std::size_t ClientPlaces::heldBy(const std::string& client) const {
   const std::lock_guard lock(lock_);
   const auto found = held_.find(client);
   return found == held_.end() ? 0 : found->second;
 }
 
-void ConnectionLimits::onRelease(std::function<void()> callback) {
+std::size_t ClientPlaces::held() const {
+  const std::lock_guard lock(lock_);
+  return heldInAll_;
+}
+
+void ClientPlaces::onRelease(std::function<void()> callback) {
   const std::lock_guard lock(lock_);
   onRelease_ = std::move(callback);
 }
 
-void ConnectionLimits::release(const std::string& client) {
+void ClientPlaces::release(const std::string& client) {
   std::function<void()> callback;
   {
     const std::lock_guard lock(lock_);
