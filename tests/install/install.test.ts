@@ -148,6 +148,7 @@ describe('cmake --install', () => {
         desktopPath,
         'share/doc/mossgate/README.md',
         'share/doc/mossgate/mossgate-vault.conf.example',
+        'share/doc/mossgate/mossgate-vault.nginx.conf',
         ...iconSizes.map((n) => `share/icons/hicolor/${n}x${n}/apps/${appId}.png`),
         metainfoPath,
       ].sort(),
