@@ -25,6 +25,9 @@ describe('flags', () => {
       '--identity-emulator',
       '--allow-origin',
       '--token-cache-seconds',
+      '--public-host',
+      '--trusted-proxy',
+      '--metrics-listen',
     ]) {
       expect(run.stdout).toContain(flag);
     }
