@@ -12,6 +12,7 @@ import { openIdentityStore } from './identity-emulator-store';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '../..');
 const firebaseCli = join(root, 'node_modules/.bin/firebase');
+const ownNamesOnly = join(root, 'scripts/lib/own-names-only.mjs');
 
 export interface IdentityEmulator {
   readonly origin: string;
@@ -140,7 +141,12 @@ async function launch(options: {
     cwd: dir,
     detached: true,
     stdio: ['ignore', 'pipe', 'pipe'],
-    env: { ...process.env, NO_UPDATE_NOTIFIER: '1', CI: 'true' },
+    env: {
+      ...process.env,
+      NO_UPDATE_NOTIFIER: '1',
+      CI: 'true',
+      NODE_OPTIONS: `${process.env.NODE_OPTIONS ?? ''} --import ${JSON.stringify(ownNamesOnly)}`,
+    },
   });
   // Kept only until the emulator answers, to explain a failed start; the pipes
   // are drained for as long as it runs.
