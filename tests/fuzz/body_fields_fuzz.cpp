@@ -1,8 +1,10 @@
 // Request bodies are the service's widest door. The fuzzer's input is a raw
 // body; it is read as the router reads it and every field is taken with the
 // rules the request handlers use. Whatever a field accepts must keep its
-// rule: length in UTF-16 units, trimmed ends, and for e-mail addresses lower
-// case without white space; and all of it must be fit to send back as JSON.
+// rule: length in UTF-16 units, trimmed ends, and for e-mail addresses the
+// provider's folded form without white space; and all of it must be fit to
+// send back as JSON.
+#include "core/email_address.h"
 #include "core/text.h"
 #include "fuzz_check.h"
 #include "service/body_fields.h"
@@ -139,13 +141,15 @@ void checkEmailField(const nlohmann::json& body) {
   }
   const std::string& address = email.value();
   require(isUtf8(address) && sendable(address), "an accepted address is well-formed UTF-8");
-  require(utf16Units(address) <= 254, "an accepted address has at most 254 UTF-16 units");
+  // Folding may lengthen it ("İ" becomes two units); the limit is on what was typed.
+  const std::string typed = vault::trimWhiteSpace(body.at("email").get<std::string>());
+  require(utf16Units(typed) <= 254, "an accepted address was typed in at most 254 UTF-16 units");
   const auto at = address.rfind('@');
   require(at != std::string::npos && at > 0 && at + 1 < address.size(),
           "an accepted address has text on both sides of its last @");
   require(std::none_of(address.begin(), address.end(), [](char c) { return c >= 'A' && c <= 'Z'; }),
           "an accepted address has no upper-case ASCII letter");
-  require(vault::lowerCase(address) == address, "an accepted address is already lower case");
+  require(vault::foldEmailAddress(address) == address, "an accepted address is already folded");
   const auto points = vault::decodeUtf8(address);
   require(std::none_of(points.begin(), points.end(), vault::isWhiteSpace),
           "an accepted address holds no white space");

@@ -148,7 +148,8 @@ TEST_F(FirebaseIdentityTest, OnlyRefusalsAboutTheTokenOrItsUserAreRefusals) {
     if (!c.expected) {
       ASSERT_TRUE(user) << user.error().detail;
       EXPECT_EQ(user.value().uid, "uid-1");
-      EXPECT_EQ(user.value().email, "a@example.com");
+      // Folded, and otherwise as the provider keeps it: it knows " a@…" and "a@…" as two people.
+      EXPECT_EQ(user.value().email, " a@example.com");
       continue;
     }
     ASSERT_FALSE(user);

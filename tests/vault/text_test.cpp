@@ -18,10 +18,6 @@ TEST(Text, TrimsEveryKindOfWhiteSpaceAtBothEnds) {
   EXPECT_EQ(trimWhiteSpace(" \u2003 "), "");
 }
 
-TEST(Text, LowerCasesBeyondAscii) {
-  EXPECT_EQ(lowerCase("Ana.ÖZTÜRK@Example.COM"), "ana.öztürk@example.com");
-}
-
 TEST(Text, FindsControlCharacters) {
   EXPECT_TRUE(hasControl(std::string("a\x7F", 2)));
   EXPECT_TRUE(hasControl("a\nb"));

@@ -1,10 +1,6 @@
 #include "core/text.h"
 
 #include <algorithm>
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
-#include <wctype.h>
 
 namespace mossgate::vault {
 
@@ -100,22 +96,6 @@ std::string trimWhiteSpace(std::string_view text) {
   auto end =
       std::find_if_not(points.rbegin(), std::make_reverse_iterator(begin), isWhiteSpace).base();
   return encodeUtf8(std::vector<char32_t>(begin, end));
-}
-
-std::string lowerCase(std::string_view text) {
-  // One C.UTF-8 locale for the whole process: towlower_l does not depend on
-  // whatever locale the environment selected.
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  auto points = decodeUtf8(text);
-  for (char32_t& c : points) {
-    if (c < 0x80) {
-      if (c >= 'A' && c <= 'Z')
-        c = c - U'A' + U'a';
-    } else if (utf8 != nullptr) {
-      c = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8));
-    }
-  }
-  return encodeUtf8(points);
 }
 
 } // namespace mossgate::vault

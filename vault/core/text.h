@@ -26,8 +26,4 @@ bool hasControl(std::string_view text);
 /** Removes white space at both ends. */
 std::string trimWhiteSpace(std::string_view text);
 
-/** Unicode simple lower-casing, independent of the process locale; e-mail
- * addresses are stored and compared in this form, as the client sends them. */
-std::string lowerCase(std::string_view text);
-
 } // namespace mossgate::vault

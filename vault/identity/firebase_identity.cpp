@@ -1,6 +1,6 @@
 #include "identity/firebase_identity.h"
 
-#include "core/text.h"
+#include "core/email_address.h"
 
 #include <algorithm>
 #include <httplib.h>
@@ -128,7 +128,7 @@ Result<IdentityUser, IdentityProblem> FirebaseIdentity::lookup(const std::string
   const auto email = user.find("email");
   return IdentityUser{localId->get<std::string>(),
                       email != user.end() && email->is_string()
-                          ? lowerCase(trimWhiteSpace(email->get<std::string>()))
+                          ? foldEmailAddress(email->get<std::string>())
                           : std::string(),
                       flag(user, "emailVerified")};
 }

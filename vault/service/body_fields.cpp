@@ -1,5 +1,6 @@
 #include "service/body_fields.h"
 
+#include "core/email_address.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ Result<std::string, Failure> emailField(const nlohmann::json& body) {
                          !hasControl(text) && std::ranges::none_of(decodeUtf8(text), isWhiteSpace);
   if (!plausible)
     return badInput(rule.code, rule.message);
-  return lowerCase(text);
+  return foldEmailAddress(text);
 }
 
 } // namespace mossgate::vault
