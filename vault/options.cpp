@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "core/flag_reader.h"
+#include "core/http_url.h"
 #include "http/cors.h"
 #include "store/open_store.h"
 
@@ -70,10 +71,29 @@ bool isLoopbackHost(const std::string& host) {
          (std::equal(v4Mapped.begin(), v4Mapped.end(), bytes.begin()) && bytes[12] == 127);
 }
 
-constexpr std::array knownFlags = {"--listen",       "--data",
-                                   "--database",     "--project",
-                                   "--api-key",      "--identity-emulator",
-                                   "--allow-origin", "--token-cache-seconds"};
+constexpr std::array knownFlags = {"--listen",
+                                   "--data",
+                                   "--database",
+                                   "--project",
+                                   "--api-key",
+                                   "--identity-emulator",
+                                   "--allow-origin",
+                                   "--token-cache-seconds",
+                                   "--identity-certificates",
+                                   "--identity-endpoint"};
+
+/** An https URL, or an http one on this machine: what the identity provider's addresses may be. */
+Status applyIdentityUrl(const std::string& flag, const std::string& value, std::string& out) {
+  const auto url = parseHttpUrl(value);
+  if (!url || (url.value().scheme == "http" && !isLoopbackHost(url.value().host))) {
+    return fail(flag +
+                " needs an https URL (http only for a loopback host such as "
+                "http://127.0.0.1:9443), got \"" +
+                value + "\"");
+  }
+  out = value;
+  return {};
+}
 
 Status apply(const std::string& flag, const std::string& value, Options& options) {
   if (flag == "--listen")
@@ -108,6 +128,10 @@ Status apply(const std::string& flag, const std::string& value, Options& options
     if (!seconds)
       return fail("--token-cache-seconds needs a whole number from 0 to 30");
     options.tokenCacheSeconds = *seconds;
+  } else if (flag == "--identity-certificates") {
+    return applyIdentityUrl(flag, value, options.identityCertificates);
+  } else if (flag == "--identity-endpoint") {
+    return applyIdentityUrl(flag, value, options.identityEndpoint);
   }
   return {};
 }
@@ -134,6 +158,14 @@ Options:
   --allow-origin ORIGIN      allow cross-origin requests from ORIGIN; repeatable, added to
                              mossgate://localhost and http://localhost:5173
   --token-cache-seconds N    how long a token check is reused, 0 to 30 (default 30)
+  --identity-certificates URL
+                             where the provider publishes its token signing certificates
+                             (default https://www.googleapis.com/robot/v1/metadata/x509/
+                             securetoken@system.gserviceaccount.com); https, or http for a
+                             loopback host
+  --identity-endpoint URL    stands in for https://identitytoolkit.googleapis.com, the
+                             provider's REST interface (default); https, or http for a
+                             loopback host; not with --identity-emulator
   --help                     show this text
 )";
 }
@@ -156,6 +188,12 @@ Result<Options> parseOptions(const std::vector<std::string>& args,
     return fail("--project is required");
   if (options.emulatorOrigin.empty() && options.apiKey.empty()) {
     return fail("--api-key is required unless --identity-emulator is given");
+  }
+  if (!options.emulatorOrigin.empty() &&
+      !(options.identityCertificates.empty() && options.identityEndpoint.empty())) {
+    return fail("--identity-emulator is the whole identity provider: its tokens are unsigned and "
+                "it answers lookups itself, so --identity-certificates and --identity-endpoint "
+                "cannot go with it");
   }
   // Anyone who can reach the service could forge an unsigned token.
   if (!options.emulatorOrigin.empty() && !isLoopbackHost(options.host)) {

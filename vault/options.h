@@ -17,7 +17,9 @@ struct Options {
   std::string databaseUri; // set: PostgreSQL instead of the SQLite file in dataDir
   std::string projectId;
   std::string apiKey;
-  std::string emulatorOrigin; // set: emulator mode
+  std::string emulatorOrigin;       // set: emulator mode
+  std::string identityCertificates; // "" for Google's; never with emulatorOrigin
+  std::string identityEndpoint;     // "" for Google's; never with emulatorOrigin
   std::vector<std::string> allowedOrigins;
   int tokenCacheSeconds = 30;
   bool help = false;

@@ -1,0 +1,70 @@
+#include "identity/published_keys.h"
+
+#include <iostream>
+
+namespace mossgate::vault {
+
+bool PublishedKeys::needsFetch(std::string_view keyId, std::int64_t now) const {
+  const std::int64_t sinceLast = now - held_.lastAttemptMs;
+  if (!held_.keys)
+    return held_.attempts == 0 || sinceLast >= noKeysRetryMs;
+  const bool stale = now >= held_.freshUntilMs;
+  return sinceLast >= refreshSpacingMs && (stale || !held_.keys->contains(keyId));
+}
+
+Result<std::shared_ptr<const PublicKey>, PublishedKeys::Problem>
+PublishedKeys::heldKey(std::string_view keyId) const {
+  if (!held_.keys)
+    return fail(Problem::Unavailable);
+  const auto found = held_.keys->find(keyId);
+  if (found == held_.keys->end())
+    return fail(Problem::UnknownKey);
+  // Shares ownership of the whole set, so a refresh meanwhile cannot free the key.
+  return std::shared_ptr<const PublicKey>(held_.keys, &found->second);
+}
+
+Result<std::shared_ptr<const PublicKey>, PublishedKeys::Problem>
+PublishedKeys::find(std::string_view keyId) {
+  std::uint64_t attemptsSeen = 0;
+  {
+    const std::lock_guard lock(lock_);
+    // A key not held may be on its way: better to wait for that fetch than refuse.
+    const bool mayArrive = held_.fetching && !(held_.keys && held_.keys->contains(keyId));
+    if (!mayArrive && !needsFetch(keyId, clock_.nowMs()))
+      return heldKey(keyId);
+    attemptsSeen = held_.attempts;
+  }
+  refresh(keyId, attemptsSeen);
+  const std::lock_guard lock(lock_);
+  return heldKey(keyId);
+}
+
+void PublishedKeys::refresh(std::string_view keyId, std::uint64_t attemptsSeen) {
+  const std::lock_guard one(fetching_);
+  const std::int64_t startedAt = clock_.nowMs();
+  {
+    const std::lock_guard lock(lock_);
+    // A fetch that began while this one waited has answered for it too.
+    if (held_.attempts != attemptsSeen || !needsFetch(keyId, startedAt))
+      return;
+    ++held_.attempts;
+    held_.lastAttemptMs = startedAt;
+    held_.fetching = true;
+  }
+  ++fetches_;
+  auto document = source_.fetch();
+  auto keys = document ? readCertificateSet(document.value().body)
+                       : Result<CertificateSet>(fail(document.error().message));
+  const std::lock_guard lock(lock_);
+  held_.fetching = false;
+  if (!keys) {
+    ++failedFetches_;
+    std::cerr << "identity certificates: refresh failed (" << keys.error().message << "); "
+              << (held_.keys ? "keeping the keys held" : "no keys held yet") << '\n';
+    return;
+  }
+  held_.keys = std::make_shared<const CertificateSet>(std::move(keys).value());
+  held_.freshUntilMs = startedAt + 1000 * freshSeconds(document.value().cacheControl);
+}
+
+} // namespace mossgate::vault
