@@ -54,26 +54,21 @@ TEST_F(PublishedKeysTest, RefreshesForAnUnknownKeyIdAtMostOnceAMinute) {
   source.publish(certificateDocument({{"k1", &first()}}));
   ASSERT_TRUE(holds("k1"));
 
-  // A key the provider has started to use: the first token that names it
-  // brings it in, once a minute has passed since the last fetch.
+  // A key the provider has started to use: the first token that names it brings it in.
   source.publish(certificateDocument({{"k1", &first()}, {"k2", &second()}}));
-  clock.now += 59'999;
-  EXPECT_EQ(problem("k2"), Problem::UnknownKey);
-  clock.now += 1;
+  clock.now += 1'000;
   EXPECT_TRUE(holds("k2"));
   EXPECT_EQ(source.fetches(), 2);
 
-  // Made-up key ids: one refresh, then none for a minute, however many there are.
-  clock.now += 60'000;
+  // Made-up key ids: no refresh for a minute after that one, however many there are.
   for (int i = 0; i < 50; ++i)
     EXPECT_EQ(problem("made-up-" + std::to_string(i)), Problem::UnknownKey);
-  EXPECT_EQ(source.fetches(), 3);
   clock.now += 59'999;
   EXPECT_EQ(problem("made-up"), Problem::UnknownKey);
-  EXPECT_EQ(source.fetches(), 3);
+  EXPECT_EQ(source.fetches(), 2);
   clock.now += 1;
   EXPECT_EQ(problem("made-up"), Problem::UnknownKey);
-  EXPECT_EQ(source.fetches(), 4);
+  EXPECT_EQ(source.fetches(), 3);
   EXPECT_TRUE(holds("k1"));
 }
 
@@ -89,7 +84,8 @@ TEST_F(PublishedKeysTest, AFailedRefreshKeepsTheKeysHeldAndRetriesAMinuteLater) 
     const int before = source.fetches();
     clock.now += 60'000;
     EXPECT_TRUE(holds("k1")) << "past its max-age, the last good set still holds";
-    EXPECT_EQ(problem("k2"), Problem::UnknownKey);
+    // A key not held may be new: nobody is refused for what could not be fetched.
+    EXPECT_EQ(problem("k2"), Problem::Unavailable);
     EXPECT_EQ(source.fetches(), before + 1);
     clock.now += 59'999;
     EXPECT_TRUE(holds("k1"));
@@ -116,7 +112,7 @@ TEST_F(PublishedKeysTest, WithoutAnyKeysIsUnavailableAndTriesAgainWithinASecond)
   EXPECT_EQ(source.fetches(), 2);
 }
 
-TEST_F(PublishedKeysTest, WithoutMaxAgeRefreshesAtMostOnceAMinute) {
+TEST_F(PublishedKeysTest, KeepsAnAnswerWithoutMaxAgeForAMinute) {
   source.publish(certificateDocument({{"k1", &first()}}), "no-cache");
   ASSERT_TRUE(holds("k1"));
   clock.now += 59'999;

@@ -353,6 +353,8 @@ TEST_F(TokenGateTest, WithoutCertificatesSignedTokensAreUnavailableAndNobodyIsAs
 
 TEST_F(TokenGateTest, NoFloodOfJunkKeepsAValidTokenOut) {
   auto g = gate({project, false, 30, 10 * 60'000, 50});
+  const auto good = signedToken();
+  ASSERT_TRUE(g.check(good));
   const std::vector<std::string> forged = {
       signedToken("victim", {}, "made-up"),
       "Bearer " + strangerKey().token("k1", claims("victim")),
@@ -363,11 +365,11 @@ TEST_F(TokenGateTest, NoFloodOfJunkKeepsAValidTokenOut) {
         i % 4 == 3 ? "Bearer x.y" + std::to_string(i) : forged[static_cast<std::size_t>(i % 4)];
     ASSERT_TRUE(refused(g.check(junk))) << i;
   }
-  EXPECT_TRUE(g.check(signedToken()));
+  EXPECT_TRUE(g.check(good));
   EXPECT_TRUE(g.check(signedToken("newcomer")));
   EXPECT_EQ(provider.lookups(), 2);
-  // The made-up key id brought the first fetch, and no more for a minute.
-  EXPECT_EQ(certificates.fetches(), 1);
+  // The first fetch, then one refresh for the made-up key id, and no more for a minute.
+  EXPECT_EQ(certificates.fetches(), 2);
 }
 
 TEST_F(TokenGateTest, KeepsNoMoreUsersThanItsCapacityDroppingTheOldestFirst) {

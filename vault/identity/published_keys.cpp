@@ -1,5 +1,6 @@
 #include "identity/published_keys.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace mossgate::vault {
@@ -8,8 +9,12 @@ bool PublishedKeys::needsFetch(std::string_view keyId, std::int64_t now) const {
   const std::int64_t sinceLast = now - held_.lastAttemptMs;
   if (!held_.keys)
     return held_.attempts == 0 || sinceLast >= noKeysRetryMs;
-  const bool stale = now >= held_.freshUntilMs;
-  return sinceLast >= refreshSpacingMs && (stale || !held_.keys->contains(keyId));
+  if (held_.lastFailed && sinceLast < refreshSpacingMs)
+    return false;
+  if (now >= held_.freshUntilMs)
+    return true;
+  return !held_.keys->contains(keyId) && (!held_.lastUnknownKeyRefreshMs ||
+                                          now - *held_.lastUnknownKeyRefreshMs >= refreshSpacingMs);
 }
 
 Result<std::shared_ptr<const PublicKey>, PublishedKeys::Problem>
@@ -17,8 +22,9 @@ PublishedKeys::heldKey(std::string_view keyId) const {
   if (!held_.keys)
     return fail(Problem::Unavailable);
   const auto found = held_.keys->find(keyId);
+  // Since the last fetch failed, a key we do not hold may well be a new one.
   if (found == held_.keys->end())
-    return fail(Problem::UnknownKey);
+    return fail(held_.lastFailed ? Problem::Unavailable : Problem::UnknownKey);
   // Shares ownership of the whole set, so a refresh meanwhile cannot free the key.
   return std::shared_ptr<const PublicKey>(held_.keys, &found->second);
 }
@@ -50,6 +56,8 @@ void PublishedKeys::refresh(std::string_view keyId, std::uint64_t attemptsSeen) 
     ++held_.attempts;
     held_.lastAttemptMs = startedAt;
     held_.fetching = true;
+    if (held_.keys && !held_.keys->contains(keyId))
+      held_.lastUnknownKeyRefreshMs = startedAt;
   }
   ++fetches_;
   auto document = source_.fetch();
@@ -57,6 +65,7 @@ void PublishedKeys::refresh(std::string_view keyId, std::uint64_t attemptsSeen) 
                        : Result<CertificateSet>(fail(document.error().message));
   const std::lock_guard lock(lock_);
   held_.fetching = false;
+  held_.lastFailed = !keys;
   if (!keys) {
     ++failedFetches_;
     std::cerr << "identity certificates: refresh failed (" << keys.error().message << "); "
@@ -64,7 +73,8 @@ void PublishedKeys::refresh(std::string_view keyId, std::uint64_t attemptsSeen) 
     return;
   }
   held_.keys = std::make_shared<const CertificateSet>(std::move(keys).value());
-  held_.freshUntilMs = startedAt + 1000 * freshSeconds(document.value().cacheControl);
+  held_.freshUntilMs =
+      startedAt + std::max(shortestKeepMs, 1000 * freshSeconds(document.value().cacheControl));
 }
 
 } // namespace mossgate::vault

@@ -2,9 +2,10 @@
 // service starts while the provider is unreachable), kept for the max-age of
 // the answer, and refreshed early when a token names a key id we do not
 // hold, since that is how a new key shows itself. Refreshes for unknown key
-// ids, and retries after a failed refresh, come at most once a minute, so
-// tokens with made-up key ids cannot make us hammer the certificate address.
-// A refresh that fails keeps the keys held, past their max-age too, until one
+// ids, and retries after a failed refresh, come at most once a minute, and no
+// answer is kept for less than a minute whatever its max-age, so tokens with
+// made-up key ids cannot make us hammer the certificate address. A refresh
+// that fails keeps the keys held, past their max-age too, until one
 // succeeds; with none held the gate answers "unavailable".
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace mossgate::vault {
 
@@ -23,7 +25,7 @@ class PublishedKeys {
 public:
   enum class Problem {
     UnknownKey,  // not among the keys held, even after a refresh allowed now
-    Unavailable, // no keys held at all, and fetching them failed
+    Unavailable, // no keys held, or not this one and the last fetch failed
   };
   struct Counts {
     std::uint64_t fetches = 0;
@@ -31,6 +33,7 @@ public:
   };
 
   static constexpr std::int64_t refreshSpacingMs = 60'000;
+  static constexpr std::int64_t shortestKeepMs = 60'000;
   // With no keys at all every token waits on them, so the first fetch to
   // succeed should come soon, but a flood of tokens must not become a flood
   // of fetches either.
@@ -47,6 +50,8 @@ private:
     std::shared_ptr<const CertificateSet> keys;
     std::int64_t freshUntilMs = 0;
     std::int64_t lastAttemptMs = 0;
+    bool lastFailed = false;
+    std::optional<std::int64_t> lastUnknownKeyRefreshMs;
     std::uint64_t attempts = 0;
     bool fetching = false;
   };
