@@ -7,6 +7,8 @@
 #include "scripted_certificates.h"
 #include "test_signer.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -120,6 +122,26 @@ TEST_F(PublishedKeysTest, KeepsAnAnswerWithoutMaxAgeForAMinute) {
   EXPECT_EQ(source.fetches(), 1);
   clock.now += 1;
   ASSERT_TRUE(holds("k1"));
+  EXPECT_EQ(source.fetches(), 2);
+}
+
+TEST_F(PublishedKeysTest, ASlowRefreshHoldsUpOnlyTheKeysItMayBring) {
+  source.publish(certificateDocument({{"k1", &first()}}), "max-age=60");
+  ASSERT_TRUE(holds("k1"));
+  clock.now += 60'000;
+  source.hold();
+  std::thread refreshing([&] { EXPECT_TRUE(holds("k1")); });
+  source.awaitFetches(2);
+  // A held key is answered while the refresh is under way…
+  auto answered = std::async(std::launch::async, [&] { return holds("k1"); });
+  EXPECT_EQ(answered.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+  // …and a key it may bring waits for it, rather than being refused.
+  source.publish(certificateDocument({{"k1", &first()}, {"k2", &second()}}));
+  std::thread waiting([&] { EXPECT_TRUE(holds("k2")); });
+  source.release();
+  EXPECT_TRUE(answered.get());
+  refreshing.join();
+  waiting.join();
   EXPECT_EQ(source.fetches(), 2);
 }
 

@@ -1,9 +1,10 @@
 // The certificate address as the tests script it: the document it answers
-// (or its failure), and how often it was asked.
+// (or its failure), how often it was asked, and fetches held until released.
 #pragma once
 
 #include "identity/certificate_source.h"
 
+#include <condition_variable>
 #include <mutex>
 
 namespace mossgate::vault {
@@ -11,8 +12,10 @@ namespace mossgate::vault {
 class ScriptedCertificates final : public CertificateSource {
 public:
   Result<CertificateDocument> fetch() override {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     ++fetches_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !held_; });
     return answer_;
   }
 
@@ -24,6 +27,21 @@ public:
     const std::lock_guard lock(mutex_);
     answer_ = fail("the certificate address answered 503");
   }
+  /** Fetches wait from now on until release(), as a slow address keeps them. */
+  void hold() {
+    const std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void release() {
+    const std::lock_guard lock(mutex_);
+    held_ = false;
+    changed_.notify_all();
+  }
+  /** Waits until `count` fetches have begun. */
+  void awaitFetches(int count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return fetches_ >= count; });
+  }
   int fetches() {
     const std::lock_guard lock(mutex_);
     return fetches_;
@@ -31,8 +49,10 @@ public:
 
 private:
   std::mutex mutex_;
+  std::condition_variable changed_;
   Result<CertificateDocument> answer_ = fail("nothing published yet");
   int fetches_ = 0;
+  bool held_ = false;
 };
 
 } // namespace mossgate::vault

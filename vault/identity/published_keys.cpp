@@ -34,9 +34,10 @@ PublishedKeys::find(std::string_view keyId) {
   std::uint64_t attemptsSeen = 0;
   {
     const std::lock_guard lock(lock_);
-    // A key not held may be on its way: better to wait for that fetch than refuse.
-    const bool mayArrive = held_.fetching && !(held_.keys && held_.keys->contains(keyId));
-    if (!mayArrive && !needsFetch(keyId, clock_.nowMs()))
+    // While a fetch is under way, a key held serves at once; one not held may
+    // be on its way, and is better waited for than refused.
+    const bool held = held_.keys && held_.keys->contains(keyId);
+    if (held_.fetching ? held : !needsFetch(keyId, clock_.nowMs()))
       return heldKey(keyId);
     attemptsSeen = held_.attempts;
   }

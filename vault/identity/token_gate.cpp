@@ -24,8 +24,10 @@ bool newerThan(const TokenClaims& claims, const IdentityUser& user) {
          (claims.email && lowerCase(trimWhiteSpace(*claims.email)) != user.email);
 }
 
-/** Whether a kept lookup answers for this token: a user's for any of their tokens, a refusal only
- * for the token refused. */
+/**
+ * Whether a kept lookup answers for this token: a user's for any of their
+ * tokens, a refusal only for the token it refused.
+ */
 bool answersFor(const Lookup& kept, std::string_view token, const TokenClaims& claims) {
   if (kept.verdict)
     return !newerThan(claims, kept.verdict.value());
