@@ -159,13 +159,12 @@ Options:
                              mossgate://localhost and http://localhost:5173
   --token-cache-seconds N    how long a token check is reused, 0 to 30 (default 30)
   --identity-certificates URL
-                             where the provider publishes its token signing certificates
-                             (default https://www.googleapis.com/robot/v1/metadata/x509/
-                             securetoken@system.gserviceaccount.com); https, or http for a
-                             loopback host
-  --identity-endpoint URL    stands in for https://identitytoolkit.googleapis.com, the
-                             provider's REST interface (default); https, or http for a
-                             loopback host; not with --identity-emulator
+                             where the provider publishes the certificates of the keys
+                             that sign its tokens (default https://www.googleapis.com/robot/
+                             v1/metadata/x509/securetoken@system.gserviceaccount.com)
+  --identity-endpoint URL    stands in for https://identitytoolkit.googleapis.com (the
+                             default), the provider's REST interface; both URLs https, or
+                             http on a loopback host, and neither with --identity-emulator
   --help                     show this text
 )";
 }
