@@ -6,6 +6,8 @@
 #include "crypto/sealed_box.h"
 #include "http/http_server.h"
 #include "identity/firebase_identity.h"
+#include "identity/http_certificate_source.h"
+#include "identity/published_keys.h"
 #include "identity/token_gate.h"
 #include "options.h"
 #include "service/sealing.h"
@@ -98,8 +100,17 @@ int serve(const Options& options) {
   }
 
   const SystemClock clock;
-  FirebaseIdentity identity(firebaseEndpoint(options.emulatorOrigin, options.apiKey));
-  TokenGate gate(identity, clock,
+  const auto urlOr = [](const std::string& given, const char* google) {
+    return parseHttpUrl(given.empty() ? google : given).value(); // checked by parseOptions
+  };
+  FirebaseIdentity identity(
+      firebaseEndpoint(options.emulatorOrigin,
+                       urlOr(options.identityEndpoint, googleIdentityEndpoint), options.apiKey));
+  // Fetched on the first signed token, never at start: the service starts
+  // while the provider is unreachable, and in emulator mode it is never asked.
+  HttpCertificateSource certificates(urlOr(options.identityCertificates, googleCertificatesUrl));
+  PublishedKeys keys(certificates, clock);
+  TokenGate gate(identity, keys, clock,
                  {options.projectId, !options.emulatorOrigin.empty(), options.tokenCacheSeconds});
   VaultApi api(*store.value(), box.value(), clock, random, identity);
   // Before serving, so that no request ever sees data whose purge was cut short.

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "core/flag_reader.h"
+#include "core/http_url.h"
 #include "http/cors.h"
 #include "store/open_store.h"
 
@@ -79,12 +80,32 @@ bool isLoopbackHost(const std::string& host) {
          (std::equal(v4Mapped.begin(), v4Mapped.end(), bytes.begin()) && bytes[12] == 127);
 }
 
-constexpr std::array knownFlags = {"--listen",        "--data",
-                                   "--database",      "--project",
-                                   "--api-key",       "--identity-emulator",
-                                   "--allow-origin",  "--token-cache-seconds",
-                                   "--public-host",   "--trusted-proxy",
+constexpr std::array knownFlags = {"--listen",
+                                   "--data",
+                                   "--database",
+                                   "--project",
+                                   "--api-key",
+                                   "--identity-emulator",
+                                   "--allow-origin",
+                                   "--token-cache-seconds",
+                                   "--identity-certificates",
+                                   "--identity-endpoint",
+                                   "--public-host",
+                                   "--trusted-proxy",
                                    "--metrics-listen"};
+
+/** An https URL, or an http one on this machine: what the identity provider's addresses may be. */
+Status applyIdentityUrl(const std::string& flag, const std::string& value, std::string& out) {
+  const auto url = parseHttpUrl(value);
+  if (!url || (url.value().scheme == "http" && !isLoopbackHost(url.value().host))) {
+    return fail(flag +
+                " needs an https URL (http only for a loopback host such as "
+                "http://127.0.0.1:9443), got \"" +
+                value + "\"");
+  }
+  out = value;
+  return {};
+}
 
 Status apply(const std::string& flag, const std::string& value, Options& options) {
   if (flag == "--listen")
@@ -132,6 +153,10 @@ Status apply(const std::string& flag, const std::string& value, Options& options
     if (!seconds)
       return fail("--token-cache-seconds needs a whole number from 0 to 30");
     options.tokenCacheSeconds = *seconds;
+  } else if (flag == "--identity-certificates") {
+    return applyIdentityUrl(flag, value, options.identityCertificates);
+  } else if (flag == "--identity-endpoint") {
+    return applyIdentityUrl(flag, value, options.identityEndpoint);
   }
   return {};
 }
@@ -168,6 +193,13 @@ Options:
   --metrics-listen HOST:PORT serve GET /metrics (Prometheus text format) there; off unless
                              given. Keep it where only your monitoring reaches it
   --token-cache-seconds N    how long a token check is reused, 0 to 30 (default 30)
+  --identity-certificates URL
+                             where the provider publishes the certificates of the keys
+                             that sign its tokens (default https://www.googleapis.com/robot/
+                             v1/metadata/x509/securetoken@system.gserviceaccount.com)
+  --identity-endpoint URL    stands in for https://identitytoolkit.googleapis.com (the
+                             default), the provider's REST interface; both URLs https, or
+                             http on a loopback host, and neither with --identity-emulator
   --help                     show this text
 )";
 }
@@ -192,6 +224,12 @@ Result<Options> parseOptions(const std::vector<std::string>& args,
   options.allowedOrigins = std::move(origins);
   if (options.emulatorOrigin.empty() && options.apiKey.empty()) {
     return fail("--api-key is required unless --identity-emulator is given");
+  }
+  if (!options.emulatorOrigin.empty() &&
+      !(options.identityCertificates.empty() && options.identityEndpoint.empty())) {
+    return fail("--identity-emulator is the whole identity provider: its tokens are unsigned and "
+                "it answers lookups itself, so --identity-certificates and --identity-endpoint "
+                "cannot go with it");
   }
   // Anyone who can reach the service could forge an unsigned token.
   if (!options.emulatorOrigin.empty() && !isLoopbackHost(options.host)) {

@@ -19,6 +19,8 @@ struct Options {
   std::string projectId;
   std::string apiKey;
   std::string emulatorOrigin;              // set: emulator mode
+  std::string identityCertificates;        // "" for Google's; never with emulatorOrigin
+  std::string identityEndpoint;            // "" for Google's; never with emulatorOrigin
   std::vector<std::string> allowedOrigins; // the defaults of the mode, then --allow-origin
   std::vector<std::string> publicHosts;
   std::vector<AddressRange> trustedProxies;

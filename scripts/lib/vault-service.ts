@@ -1,6 +1,7 @@
 // Starts the built vault service on a free loopback port beside a given
-// identity emulator, waits until it answers, and stops or kills it. Every test
-// layer that needs a real vault uses this.
+// identity emulator (or, as released, beside a provider whose tokens are
+// signed), waits until it answers, and stops or kills it. Every test layer
+// that needs a real vault uses this.
 import { type ChildProcess, spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -40,7 +41,12 @@ export interface VaultProcess {
 }
 
 export interface VaultOptions {
-  emulatorOrigin: string;
+  /**
+   * The identity emulator's origin (emulator mode). `undefined` starts the
+   * service as released, verifying signed tokens; `args` then name the
+   * provider (--api-key, --identity-certificates, --identity-endpoint).
+   */
+  emulatorOrigin: string | undefined;
   /** A fixed port, where a build's compiled-in address names one; a free one otherwise. */
   port?: number;
   dataDir?: string;
@@ -75,8 +81,9 @@ export async function startVault(options: VaultOptions): Promise<VaultProcess> {
     dataDir,
     '--project',
     'demo-mossgate',
-    '--identity-emulator',
-    options.emulatorOrigin,
+    ...(options.emulatorOrigin === undefined
+      ? []
+      : ['--identity-emulator', options.emulatorOrigin]),
     ...(options.args ?? []),
     ...(await storeArgs(dataDir, options.args)),
   ];

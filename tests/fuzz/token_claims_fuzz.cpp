@@ -1,6 +1,6 @@
-// Bearer tokens come straight from any client. Reading their claims must never
-// throw or crash, and whatever it accepts must survive being written back as a
-// token and read again: the claims it hands the gate are the token's own.
+// Bearer tokens come straight from any client. Taking them apart must never
+// throw or crash, and whatever is accepted must survive being written back as
+// a token and read again: the claims handed to the gate are the token's own.
 #include "fuzz_check.h"
 #include "identity/token_claims.h"
 
@@ -17,7 +17,7 @@
 namespace {
 
 using mossgate::fuzz::require;
-using mossgate::vault::readTokenClaims;
+using mossgate::vault::decodeToken;
 using mossgate::vault::TokenClaims;
 
 std::string base64Url(std::string_view bytes) {
@@ -39,12 +39,25 @@ std::string base64Url(std::string_view bytes) {
   return out;
 }
 
+double seconds(std::int64_t ms) {
+  return static_cast<double>(ms) / 1000.0;
+}
+
 /** The claims written as an unsigned token, the way the emulator issues them. */
 std::string tokenFor(const TokenClaims& claims) {
-  const nlohmann::json header = {{"alg", claims.algorithm}, {"typ", "JWT"}};
-  const nlohmann::json payload = {{"aud", claims.audience},
-                                  {"sub", claims.subject},
-                                  {"exp", static_cast<double>(claims.expiresAtMs) / 1000.0}};
+  nlohmann::json header = {{"alg", claims.algorithm}, {"typ", "JWT"}};
+  if (!claims.keyId.empty())
+    header["kid"] = claims.keyId;
+  nlohmann::json payload = {{"aud", claims.audience},
+                            {"iss", claims.issuer},
+                            {"sub", claims.subject},
+                            {"exp", seconds(claims.expiresAtMs)},
+                            {"iat", seconds(claims.issuedAtMs)},
+                            {"auth_time", seconds(claims.authTimeMs)}};
+  if (claims.email)
+    payload["email"] = *claims.email;
+  if (claims.emailVerified)
+    payload["email_verified"] = *claims.emailVerified;
   return base64Url(header.dump()) + "." + base64Url(payload.dump()) + ".";
 }
 
@@ -59,20 +72,20 @@ void checkToken(std::string_view token) {
   bool accepted = false;
   TokenClaims claims;
   try {
-    auto read = readTokenClaims(token);
+    auto read = decodeToken(token);
     accepted = read.ok();
     if (accepted)
-      claims = std::move(read).value();
+      claims = std::move(read).value().claims;
     else
       require(!read.error().message.empty(), "a refused token comes with a reason");
   } catch (const std::exception& thrown) {
-    std::fprintf(stderr, "readTokenClaims threw: %s\n", thrown.what());
+    std::fprintf(stderr, "decodeToken threw: %s\n", thrown.what());
     std::abort();
   }
   if (!accepted)
     return;
 
-  require(std::count(token.begin(), token.end(), '.') >= 2, "an accepted token has three parts");
+  require(std::count(token.begin(), token.end(), '.') == 2, "an accepted token has three parts");
 
   std::string again;
   try {
@@ -82,13 +95,20 @@ void checkToken(std::string_view token) {
     std::fprintf(stderr, "accepted claims cannot be written back as JSON: %s\n", thrown.what());
     std::abort();
   }
-  const auto reread = readTokenClaims(again);
+  const auto reread = decodeToken(again);
   require(reread.ok(), "accepted claims, written back as a token, are accepted again");
-  require(reread.value().algorithm == claims.algorithm, "the algorithm survives a round trip");
-  require(reread.value().audience == claims.audience, "the audience survives a round trip");
-  require(reread.value().subject == claims.subject, "the subject survives a round trip");
-  require(withinAMillisecond(reread.value().expiresAtMs, claims.expiresAtMs),
-          "the expiry survives a round trip to the millisecond");
+  const TokenClaims& back = reread.value().claims;
+  require(back.algorithm == claims.algorithm, "the algorithm survives a round trip");
+  require(back.keyId == claims.keyId, "the key id survives a round trip");
+  require(back.audience == claims.audience, "the audience survives a round trip");
+  require(back.issuer == claims.issuer, "the issuer survives a round trip");
+  require(back.subject == claims.subject, "the subject survives a round trip");
+  require(back.email == claims.email, "the address survives a round trip");
+  require(back.emailVerified == claims.emailVerified, "its verification survives a round trip");
+  require(withinAMillisecond(back.expiresAtMs, claims.expiresAtMs) &&
+              withinAMillisecond(back.issuedAtMs, claims.issuedAtMs) &&
+              withinAMillisecond(back.authTimeMs, claims.authTimeMs),
+          "the times survive a round trip to the millisecond");
 }
 
 } // namespace

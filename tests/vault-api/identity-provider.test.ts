@@ -2,12 +2,13 @@
 // scripted stand-in for accounts:lookup on a free loopback port. A provider
 // that fails gives 503 and leaves nothing behind, so the same token works the
 // moment it recovers; only a definite refusal is a 401; malformed tokens are
-// refused without asking it; a client that keeps failing is held off with 429.
+// refused without asking it, however many a client sends.
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { freePort } from '../../scripts/lib/free-port';
-import { call, projectId, startVault, type VaultProcess } from './harness';
+import { call, startVault, type VaultProcess } from './harness';
+import { idTokenClaims, unsignedToken } from './id-tokens';
 
 interface Scripted {
   status: number;
@@ -66,26 +67,11 @@ class ScriptedProvider {
   }
 }
 
-function unsignedToken(claims: Record<string, unknown>, header: unknown = { alg: 'none' }): string {
-  const part = (value: unknown) => Buffer.from(JSON.stringify(value)).toString('base64url');
-  return `${part(header)}.${part(claims)}.`;
-}
-
 let issued = 0;
 /** A token as the emulator issues it, for a user of its own (so no verdict is cached yet). */
 function freshToken(claims: Record<string, unknown> = {}): string {
   issued += 1;
-  const uid = `user-${issued}`;
-  const now = Math.floor(Date.now() / 1000);
-  return unsignedToken({
-    iss: `https://securetoken.google.com/${projectId}`,
-    aud: projectId,
-    sub: uid,
-    user_id: uid,
-    iat: now,
-    exp: now + 3600,
-    ...claims,
-  });
+  return unsignedToken(idTokenClaims(`user-${issued}`, undefined, claims));
 }
 
 const me = (vault: VaultProcess, token?: string) =>
@@ -190,10 +176,9 @@ describe('malformed tokens', () => {
     ],
     ['another project', freshToken({ aud: 'another-project' })],
     ['an expired token', freshToken({ exp: Math.floor(Date.now() / 1000) - 60 })],
-    [
-      'an unexpected algorithm',
-      unsignedToken({ aud: projectId, sub: 'x', exp: 2e9 }, { alg: 'HS256' }),
-    ],
+    ['an unexpected algorithm', unsignedToken(idTokenClaims('x'), { alg: 'HS256' })],
+    ['no auth_time', freshToken({ auth_time: undefined })],
+    ['an issuer of another project', freshToken({ iss: 'https://securetoken.google.com/x' })],
   ])('%s: 401 without asking the provider, however often it is sent', async (_case, token) => {
     const asked = provider.lookups;
     for (let i = 0; i < 2; i += 1) expect((await me(vault, token)).status).toBe(401);
@@ -201,33 +186,19 @@ describe('malformed tokens', () => {
   });
 });
 
-it('holds off one address with 429 after a burst of failures, without asking the provider', async () => {
-  // A service of its own: the failures above must not count here, nor these there.
-  const limited = await startVault({ emulatorOrigin: provider.origin });
-  try {
-    const known = freshToken();
-    expect((await me(limited, known)).status).toBe(200);
-
-    const statuses: number[] = [];
-    for (let i = 0; i < 21; i += 1) statuses.push((await me(limited, `junk.${i}`)).status);
-    expect(statuses).toEqual([...Array<number>(20).fill(401), 429]);
-
-    const asked = provider.lookups;
-    const held = await me(limited, freshToken());
-    expect(held.status).toBe(429);
-    expect(held.body).toMatchObject({ code: 'too-many-attempts' });
-    expect(provider.lookups).toBe(asked);
-    // A verdict already known still counts, so others behind the address keep working;
-    // a request without a token is simply unauthenticated.
-    expect((await me(limited, known)).status).toBe(200);
-    expect((await me(limited)).status).toBe(401);
-
-    // One failure is forgiven per second.
-    await new Promise((resolve) => setTimeout(resolve, 1_100));
-    expect((await me(limited, 'junk.again')).status).toBe(401);
-    expect((await me(limited, 'junk.again')).status).toBe(429);
-  } finally {
-    await limited.stop();
-    rmSync(limited.dataDir, { recursive: true, force: true });
+it('lets a valid token in after a flood of junk from the same address, none of it looked up', async () => {
+  // Emulator mode signs nothing, so the junk here is what its claims give away.
+  const junk = [
+    (i: number) => `junk.${i}`,
+    () => freshToken({ aud: 'another-project' }),
+    () => freshToken({ exp: Math.floor(Date.now() / 1000) - 60 }),
+    () => unsignedToken(idTokenClaims('x'), { alg: 'HS256' }),
+  ];
+  const asked = provider.lookups;
+  for (let i = 0; i < 100; i += 1) {
+    expect((await me(vault, junk[i % junk.length]?.(i))).status).toBe(401);
   }
+  expect(provider.lookups).toBe(asked);
+  expect((await me(vault, freshToken())).status).toBe(200);
+  expect(provider.lookups).toBe(asked + 1);
 });

@@ -4,6 +4,7 @@ import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { freePort } from '../../scripts/lib/free-port';
 import { call, draft, startStack, startVault, uniqueEmail, type Stack } from './harness';
+import { claimsOf, unsignedToken } from './id-tokens';
 
 let stack: Stack;
 beforeAll(async () => {
@@ -14,11 +15,6 @@ afterAll(async () => {
   await stack?.stop();
 });
 
-function unsignedToken(claims: Record<string, unknown>): string {
-  const part = (value: unknown) => Buffer.from(JSON.stringify(value)).toString('base64url');
-  return `${part({ alg: 'none', typ: 'JWT' })}.${part(claims)}.`;
-}
-
 describe('refused tokens', () => {
   it.each([
     ['another project', { aud: 'another-project' }],
@@ -26,9 +22,7 @@ describe('refused tokens', () => {
     ['a forged token for a made-up user', { sub: 'made-up', user_id: 'made-up' }],
   ])('answers 401 to %s', async (_case, override) => {
     const user = await stack.identity.createUser(uniqueEmail('user'));
-    const claims = JSON.parse(
-      Buffer.from(user.token.split('.')[1] ?? '', 'base64url').toString(),
-    ) as Record<string, unknown>;
+    const claims = claimsOf(user.token);
     const token = unsignedToken({ ...claims, ...override });
     // The same claims unchanged are accepted, so the override alone is refused.
     expect(

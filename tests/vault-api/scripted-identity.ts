@@ -5,7 +5,9 @@
 // issues unsigned tokens as the emulator does.
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import { freePort } from '../../scripts/lib/free-port';
-import { projectId, type TestUser } from './harness';
+import { type TestUser } from './harness';
+import { idTokenClaims, unsignedToken } from './id-tokens';
+import { answer, readJson, refusal } from './provider-replies';
 
 /** How the provider answers one user's delete; accepted at once by default. */
 export interface DeleteScript {
@@ -21,31 +23,6 @@ interface Known {
   script: DeleteScript;
   deleteAsked: Promise<void>;
   onDeleteAsked: () => void;
-}
-
-function unsignedToken(claims: Record<string, unknown>): string {
-  const part = (value: unknown) => Buffer.from(JSON.stringify(value)).toString('base64url');
-  return `${part({ alg: 'none', typ: 'JWT' })}.${part(claims)}.`;
-}
-
-function answer(res: ServerResponse, status: number, body: unknown): void {
-  if (res.destroyed || res.writableEnded) return;
-  res.writeHead(status, { 'Content-Type': 'application/json' });
-  res.end(JSON.stringify(body));
-}
-
-function refusal(status: number, message: string) {
-  return { error: { code: status, message, errors: [{ message, reason: 'invalid' }] } };
-}
-
-async function readJson(req: IncomingMessage): Promise<Record<string, unknown>> {
-  let text = '';
-  for await (const chunk of req) text += String(chunk);
-  try {
-    return JSON.parse(text) as Record<string, unknown>;
-  } catch {
-    return {};
-  }
 }
 
 export class ScriptedIdentity {
@@ -72,17 +49,7 @@ export class ScriptedIdentity {
     this.counter += 1;
     const uid = `${prefix}-uid-${this.counter}`;
     const email = `${prefix}-${this.counter}@example.com`;
-    const now = Math.floor(Date.now() / 1000);
-    const token = unsignedToken({
-      iss: `https://securetoken.google.com/${projectId}`,
-      aud: projectId,
-      sub: uid,
-      user_id: uid,
-      email,
-      email_verified: true,
-      iat: now,
-      exp: now + 3600,
-    });
+    const token = unsignedToken(idTokenClaims(uid, email));
     const user = { uid, email, token };
     let onDeleteAsked = () => {};
     const deleteAsked = new Promise<void>((resolve) => (onDeleteAsked = resolve));

@@ -2,6 +2,7 @@
 // only the store, and the route templates that the request log names.
 #include "http/api_router.h"
 #include "http/route_template.h"
+#include "scripted_certificates.h"
 #include "store/sqlite/sqlite_store.h"
 
 #include <filesystem>
@@ -53,8 +54,9 @@ protected:
   SystemClock clock;
   SealedBox box{Bytes(SealedBox::keySize, 7), random};
   RefusingProvider provider;
-  // One failed check per client would be refused with 429 from the second on.
-  TokenGate gate{provider, clock, {"p", true, 0, {1, 60'000, 10}}};
+  ScriptedCertificates certificates;
+  PublishedKeys keys{certificates, clock};
+  TokenGate gate{provider, keys, clock, {"p", true, 0}};
   std::unique_ptr<sqlite::SqliteStore> store;
 };
 
@@ -83,12 +85,15 @@ TEST_F(ApiRouterTest, AnswersHealthWithoutATokenWhileTheStoreAnswers) {
   EXPECT_EQ(header(down, "Access-Control-Allow-Origin"), "mossgate://localhost");
 }
 
-TEST_F(ApiRouterTest, HealthChecksNeverCountAsFailedTokenChecks) {
-  for (int i = 0; i < 5; ++i)
+TEST_F(ApiRouterTest, AnswersEveryFailedTokenCheck401HoweverManyCameBefore) {
+  // Nothing is counted against the client: its next good token would be served.
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(handle(*store, "GET", "/api/events", "Bearer not-a-token").status, 401);
     ASSERT_EQ(handle(*store, "GET", "/api/health", "Bearer not-a-token").status, 200);
-  // The client's one allowed failure is still there.
-  EXPECT_EQ(handle(*store, "GET", "/api/events", "Bearer not-a-token").status, 401);
-  EXPECT_EQ(handle(*store, "GET", "/api/events", "Bearer not-a-token").status, 429);
+  }
+  const ApiAnswer last = handle(*store, "GET", "/api/events", "Bearer not-a-token");
+  EXPECT_EQ(nlohmann::json::parse(last.body),
+            (nlohmann::json{{"error", "Sign in again to continue."}, {"code", "unauthenticated"}}));
 }
 
 // A page whose own name was rebound to a loopback address sends its own name.

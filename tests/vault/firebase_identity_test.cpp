@@ -92,10 +92,14 @@ struct Case {
   std::optional<Kind> expected; // nullopt: a user
 };
 
+HttpUrl unused() {
+  return parseHttpUrl(googleIdentityEndpoint).value();
+}
+
 class FirebaseIdentityTest : public testing::Test {
 protected:
   ScriptedProvider provider;
-  FirebaseIdentity identity{firebaseEndpoint(provider.origin(), "")};
+  FirebaseIdentity identity{firebaseEndpoint(provider.origin(), unused(), "")};
 };
 
 TEST_F(FirebaseIdentityTest, OnlyRefusalsAboutTheTokenOrItsUserAreRefusals) {
@@ -124,6 +128,12 @@ TEST_F(FirebaseIdentityTest, OnlyRefusalsAboutTheTokenOrItsUserAreRefusals) {
       {"200 without users", 200, "{}", Kind::Unavailable},
       {"200 with an empty list", 200, users(nlohmann::json::array()), Kind::Unavailable},
       {"200 with a user without localId", 200, users({{{"email", "a@example.com"}}}),
+       Kind::Unavailable},
+      {"a validSince that is not decimal text", 200,
+       users({{{"localId", "uid-1"}, {"validSince", "soon"}}}), Kind::Unavailable},
+      {"a validSince as a number", 200, users({{{"localId", "uid-1"}, {"validSince", 1}}}),
+       Kind::Unavailable},
+      {"a negative validSince", 200, users({{{"localId", "uid-1"}, {"validSince", "-1"}}}),
        Kind::Unavailable},
       {"200 that is not JSON", 200, "<html>upstream</html>", Kind::Unavailable},
       {"429 QUOTA_EXCEEDED", 429, providerError(429, "QUOTA_EXCEEDED"), Kind::Unavailable},
@@ -159,6 +169,28 @@ TEST_F(FirebaseIdentityTest, OnlyRefusalsAboutTheTokenOrItsUserAreRefusals) {
   }
   EXPECT_EQ(provider.lastPath(), "/identitytoolkit.googleapis.com/v1/accounts:lookup");
   EXPECT_EQ(nlohmann::json::parse(provider.lastBody()), (nlohmann::json{{"idToken", token}}));
+}
+
+TEST_F(FirebaseIdentityTest, ReadsWhenTheUsersSignInsWereLastRevoked) {
+  provider.script(200, users({{{"localId", "uid-1"}, {"validSince", "1700000000"}}}));
+  EXPECT_EQ(identity.lookup(token).value().validSinceMs, 1'700'000'000'000);
+  provider.script(200, users({{{"localId", "uid-1"}}}));
+  EXPECT_EQ(identity.lookup(token).value().validSinceMs, 0);
+}
+
+TEST_F(FirebaseIdentityTest, AsksAnEndpointThatStandsInForGooglesUnderItsPath) {
+  // As --identity-endpoint names one: here the scripted provider, under the emulator's path.
+  for (const std::string path :
+       {"/identitytoolkit.googleapis.com", "/identitytoolkit.googleapis.com/"}) {
+    FirebaseIdentity standIn(
+        firebaseEndpoint("", parseHttpUrl(provider.origin() + path).value(), "the-key"));
+    provider.script(200, users({{{"localId", "uid-1"}}}));
+    ASSERT_TRUE(standIn.lookup(token)) << path;
+    EXPECT_EQ(provider.lastPath(), "/identitytoolkit.googleapis.com/v1/accounts:lookup");
+  }
+  const auto google = firebaseEndpoint("", unused(), "k");
+  EXPECT_EQ(google.origin, "https://identitytoolkit.googleapis.com");
+  EXPECT_EQ(google.pathPrefix, "");
 }
 
 TEST_F(FirebaseIdentityTest, NamesTheProvidersErrorForTheLog) {
@@ -204,7 +236,7 @@ TEST(FirebaseIdentity, NoAnswerIsUnavailable) {
     const ScriptedProvider gone;
     origin = gone.origin();
   }
-  FirebaseIdentity identity(firebaseEndpoint(origin, ""));
+  FirebaseIdentity identity(firebaseEndpoint(origin, unused(), ""));
   const auto user = identity.lookup(token);
   ASSERT_FALSE(user);
   EXPECT_EQ(user.error().kind, Kind::Unavailable);

@@ -2,9 +2,10 @@
 // queues show in milliseconds: a real server on a loopback port, real sockets,
 // a real store, and an identity provider that can be held to keep workers busy.
 // The API tests run the same against the built service with its real bounds.
-#include "base64url.h"
 #include "http/http_server.h"
+#include "scripted_certificates.h"
 #include "store/sqlite/sqlite_store.h"
+#include "test_signer.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -61,11 +62,7 @@ private:
 
 /** An unsigned token of the emulator's kind for project "p". */
 std::string token() {
-  const auto exp = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch() + 1h)
-                       .count();
-  return base64Url(nlohmann::json{{"alg", "none"}}.dump()) + "." +
-         base64Url(nlohmann::json{{"aud", "p"}, {"sub", "uid-1"}, {"exp", exp}}.dump()) + ".";
+  return unsignedToken(validClaims("p", SystemClock().nowMs()));
 }
 
 /** A blocking loopback client, optionally from another 127.x address. */
@@ -176,7 +173,9 @@ protected:
   SystemClock clock;
   SealedBox box{Bytes(SealedBox::keySize, 7), random};
   HeldProvider provider;
-  TokenGate gate{provider, clock, {"p", true, 0}};
+  ScriptedCertificates certificates;
+  PublishedKeys keys{certificates, clock};
+  TokenGate gate{provider, keys, clock, {"p", true, 0}};
   std::filesystem::path dir;
   std::unique_ptr<sqlite::SqliteStore> store;
   std::optional<VaultApi> api;

@@ -167,6 +167,48 @@ TEST(Options, TakesOnlyAPostgresqlUriAsTheDatabase) {
   }
 }
 
+// The provider's addresses: https, or http on this machine (a stand-in in tests).
+TEST(Options, TakesTheIdentityProvidersAddressesOverHttpsOrOnLoopback) {
+  const auto release = parse({"--project", "p", "--api-key", "k", "--data", "/d"});
+  ASSERT_TRUE(release);
+  EXPECT_EQ(release.value().identityCertificates, "");
+  EXPECT_EQ(release.value().identityEndpoint, "");
+  for (const std::string flag : {"--identity-certificates", "--identity-endpoint"}) {
+    for (const std::string url :
+         {"https://certs.example.org/x509/securetoken", "https://proxy.example.org:8443",
+          "https://proxy.example.org/identity/", "http://127.0.0.1:9443/certs",
+          "http://localhost:9443", "http://[::1]:9443/certs", "https://[2001:db8::1]/certs"}) {
+      const auto options = parse({"--project", "p", "--api-key", "k", "--data", "/d", flag, url});
+      ASSERT_TRUE(options) << flag << ' ' << url << ": " << options.error().message;
+      EXPECT_EQ(flag == "--identity-endpoint" ? options.value().identityEndpoint
+                                              : options.value().identityCertificates,
+                url);
+    }
+    for (const std::string url :
+         {"", "certs.example.org", "ftp://certs.example.org/x", "http://certs.example.org/x",
+          "http://192.168.1.10:9443", "http://127.0.0.1.example.org/x", "https://",
+          "https://user@certs.example.org/x", "https://certs.example.org/x?key=1",
+          "https://certs.example.org/x#k", "https://certs.example.org:0/x",
+          "https://certs.example.org:65536", "https://certs.example.org:https/x", "https://[::1/x",
+          "https://cert s.example.org"}) {
+      const auto options = parse({"--project", "p", "--api-key", "k", "--data", "/d", flag, url});
+      ASSERT_FALSE(options) << flag << ' ' << url;
+      EXPECT_NE(options.error().message.find(flag + " needs an https URL"), std::string::npos)
+          << options.error().message;
+    }
+  }
+}
+
+// The emulator answers lookups itself and signs nothing, so neither address has a use there.
+TEST(Options, RefusesTheProvidersAddressesBesideTheEmulator) {
+  for (const std::string flag : {"--identity-certificates", "--identity-endpoint"}) {
+    const auto options = parse({"--project", "p", "--data", "/d", "--identity-emulator",
+                                "http://127.0.0.1:9099", flag, "http://127.0.0.1:9443"});
+    ASSERT_FALSE(options) << flag;
+    EXPECT_NE(options.error().message.find("cannot go with it"), std::string::npos);
+  }
+}
+
 TEST(Options, AsksForHelp) {
   EXPECT_TRUE(parse({"--help"}).value().help);
 }

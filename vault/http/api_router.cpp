@@ -37,9 +37,9 @@ struct ApiRouter::Route {
   std::string_view path; // a route template, which also names the route in the request log
   Gate gate;
   std::function<Outcome(VaultApi&, const RequestParts&)> run;
-  // After success the token's user no longer exists, so a cached "valid"
-  // verdict for the token must go.
-  bool forgetsToken = false;
+  // After success the token's user no longer exists, so what the provider
+  // said about them must go, lest they be let in until it expires.
+  bool forgetsUser = false;
 };
 
 const std::vector<ApiRouter::Route>& ApiRouter::routes() {
@@ -154,7 +154,7 @@ ApiAnswer ApiRouter::handle(const ApiRequest& request) {
   }
   // HEAD is GET without the body, which the connection leaves out.
   const std::string method = request.method == "HEAD" ? "GET" : request.method;
-  // Before any route: no token, so no identity check and no failure limiter.
+  // Before any route: no token, so no identity check.
   if (method == "GET" && target.path == healthPath)
     return health(request.origin);
   for (const Route& route : routes()) {
@@ -183,21 +183,15 @@ ApiAnswer ApiRouter::handle(const ApiRequest& request) {
 ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const std::string& id,
                            bool includeCodes) {
   const std::string& origin = request.origin;
-  auto user = gate_.check(request.authorization, request.clientAddress);
+  auto user = gate_.check(request.authorization);
   if (!user) {
-    switch (user.error().kind) {
-    case IdentityProblem::Kind::Unavailable:
+    if (user.error().kind == IdentityProblem::Kind::Unavailable) {
       std::cerr << "token check failed: " << user.error().detail << '\n';
       return refusal(
           {503, "identity-unavailable", "The sign-in service is unavailable. Try again later."},
           origin);
-    case IdentityProblem::Kind::TooManyFailures:
-      return refusal(
-          {429, "too-many-attempts", "Too many failed sign-in checks. Try again in a minute."},
-          origin);
-    default:
-      return refusal({401, "unauthenticated", "Sign in again to continue."}, origin);
     }
+    return refusal({401, "unauthenticated", "Sign in again to continue."}, origin);
   }
   const Caller caller{user.value().uid, user.value().email, user.value().emailVerified,
                       request.authorization.substr(7)};
@@ -217,8 +211,8 @@ ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const 
   }();
   if (!outcome)
     return refusal(outcome.error(), origin);
-  if (route.forgetsToken)
-    gate_.forget(caller.token);
+  if (route.forgetsUser)
+    gate_.forget(caller.uid);
   return json(outcome.value().status, std::move(outcome.value().body), origin);
 }
 

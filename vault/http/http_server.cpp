@@ -449,7 +449,7 @@ Status HttpServer::bind() {
   if (impl.settings.metricsPort == 0)
     return {};
   impl.metricsListener.emplace(
-      impl.io, [&impl] { return impl.metrics.render(IdentityFigures{}, impl.limits.held()); });
+      impl.io, [&impl] { return impl.metrics.render(impl.gate.counters(), impl.limits.held()); });
   return impl.bindAcceptor(impl.metricsListener->acceptor(), impl.settings.metricsHost,
                            impl.settings.metricsPort);
 }

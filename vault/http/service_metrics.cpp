@@ -34,7 +34,7 @@ void ServiceMetrics::countRequest(std::string_view route, int status, std::chron
   secondsSum_ += seconds;
 }
 
-std::string ServiceMetrics::render(const IdentityFigures& identity,
+std::string ServiceMetrics::render(const TokenGateCounters& identity,
                                    std::size_t openConnections) const {
   std::ostringstream out;
   out.imbue(std::locale::classic());
@@ -60,10 +60,17 @@ std::string ServiceMetrics::render(const IdentityFigures& identity,
     out << prefix << "token_verdicts_total{verdict=\"" << verdict << "\"} " << count << '\n';
   describe(out, "identity_lookups_total", "counter",
            "Account lookups asked of the identity provider.");
-  out << prefix << "identity_lookups_total " << identity.lookups << '\n';
+  out << prefix << "identity_lookups_total " << identity.providerLookups << '\n';
   describe(out, "identity_lookup_failures_total", "counter",
            "Account lookups the identity provider did not answer with a verdict.");
-  out << prefix << "identity_lookup_failures_total " << identity.lookupFailures << '\n';
+  out << prefix << "identity_lookup_failures_total " << identity.providerLookupsUnavailable << '\n';
+  describe(out, "identity_certificate_fetches_total", "counter",
+           "Fetches of the identity provider's signing certificates.");
+  out << prefix << "identity_certificate_fetches_total " << identity.certificateFetches << '\n';
+  describe(out, "identity_certificate_fetch_failures_total", "counter",
+           "Fetches of the signing certificates that failed; the keys held are kept.");
+  out << prefix << "identity_certificate_fetch_failures_total " << identity.certificateFetchesFailed
+      << '\n';
   describe(out, "store_errors_total", "counter", "Requests that failed in the store.");
   out << prefix << "store_errors_total " << storeErrors_.load() << '\n';
   describe(out, "open_connections", "gauge", "Client connections open now.");

@@ -1,9 +1,12 @@
 // What operators watch the service by, in the Prometheus text format: the
 // requests by route template and status, their latency, the verdicts on
-// tokens, the identity provider's lookups, store errors and open connections.
+// tokens, the identity provider's lookups and certificate fetches, store
+// errors and open connections.
 // Labels are route templates, statuses and fixed verdict names only: no
 // address, account, user or token ever appears here.
 #pragma once
+
+#include "identity/token_verdict.h"
 
 #include <array>
 #include <atomic>
@@ -14,16 +17,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace mossgate::vault {
-
-/** The identity side's figures at the moment of a scrape. */
-struct IdentityFigures {
-  std::vector<std::pair<std::string, std::uint64_t>> verdicts; // (verdict name, count)
-  std::uint64_t lookups = 0;
-  std::uint64_t lookupFailures = 0;
-};
 
 class ServiceMetrics {
 public:
@@ -32,7 +27,7 @@ public:
                     std::string_view failureCode);
 
   /** The exposition text. */
-  [[nodiscard]] std::string render(const IdentityFigures& identity,
+  [[nodiscard]] std::string render(const TokenGateCounters& identity,
                                    std::size_t openConnections) const;
 
 private:

@@ -3,8 +3,10 @@
 #include "core/email_address.h"
 
 #include <algorithm>
+#include <charconv>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 namespace mossgate::vault {
@@ -93,11 +95,38 @@ IdentityProblem problemOf(const Answer& answer) {
               (name.empty() ? (answer.body.is_discarded() ? " (not JSON)" : "") : " " + name)};
 }
 
+/**
+ * The user's validSince in milliseconds: seconds since the epoch as decimal
+ * text; 0 when the user has none. Text we cannot read is no answer, rather
+ * than a revocation forgotten.
+ */
+std::optional<std::int64_t> validSinceMs(const nlohmann::json& user) {
+  const auto found = user.find("validSince");
+  if (found == user.end())
+    return 0;
+  if (!found->is_string())
+    return std::nullopt;
+  const auto& text = found->get_ref<const std::string&>();
+  std::int64_t seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  // Up to the year 33658, as far as a token's own times reach.
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || seconds < 0 ||
+      seconds >= 1'000'000'000'000)
+    return std::nullopt;
+  return seconds * 1000;
+}
+
 } // namespace
 
-FirebaseEndpoint firebaseEndpoint(const std::string& emulatorOrigin, const std::string& apiKey) {
-  if (emulatorOrigin.empty())
-    return {"https://identitytoolkit.googleapis.com", "", apiKey};
+FirebaseEndpoint firebaseEndpoint(const std::string& emulatorOrigin, const HttpUrl& endpoint,
+                                  const std::string& apiKey) {
+  if (emulatorOrigin.empty()) {
+    // "https://proxy.example/identity/" and ".../identity" name the same place.
+    std::string prefix = endpoint.path;
+    while (prefix.ends_with('/'))
+      prefix.pop_back();
+    return {endpoint.origin, prefix, apiKey};
+  }
   return {emulatorOrigin, "/identitytoolkit.googleapis.com", apiKey.empty() ? "emulator" : apiKey};
 }
 
@@ -125,12 +154,17 @@ Result<IdentityUser, IdentityProblem> FirebaseIdentity::lookup(const std::string
     return fail(
         IdentityProblem{IdentityProblem::Kind::Unavailable, "lookup answer without localId"});
   }
+  const auto validSince = validSinceMs(user);
+  if (!validSince) {
+    return fail(
+        IdentityProblem{IdentityProblem::Kind::Unavailable, "lookup answer with a bad validSince"});
+  }
   const auto email = user.find("email");
   return IdentityUser{localId->get<std::string>(),
                       email != user.end() && email->is_string()
                           ? foldEmailAddress(email->get<std::string>())
                           : std::string(),
-                      flag(user, "emailVerified")};
+                      flag(user, "emailVerified"), *validSince};
 }
 
 Result<void, IdentityProblem> FirebaseIdentity::deleteUser(const std::string& idToken) {

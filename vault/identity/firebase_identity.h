@@ -2,11 +2,15 @@
 // Authentication emulator speaks the same paths under its own origin.
 #pragma once
 
+#include "core/http_url.h"
 #include "identity/identity_provider.h"
 
 #include <string>
 
 namespace mossgate::vault {
+
+/** Where Firebase Authentication answers its REST interface. */
+constexpr const char* googleIdentityEndpoint = "https://identitytoolkit.googleapis.com";
 
 struct FirebaseEndpoint {
   std::string origin;     // "https://identitytoolkit.googleapis.com" or the emulator's origin
@@ -14,8 +18,12 @@ struct FirebaseEndpoint {
   std::string apiKey;
 };
 
-/** Google's endpoint, or the emulator's when `emulatorOrigin` is not empty. */
-FirebaseEndpoint firebaseEndpoint(const std::string& emulatorOrigin, const std::string& apiKey);
+/**
+ * The emulator's endpoint when `emulatorOrigin` is not empty; otherwise
+ * `endpoint` (Google's, or one that stands in for it) with its path as the prefix.
+ */
+FirebaseEndpoint firebaseEndpoint(const std::string& emulatorOrigin, const HttpUrl& endpoint,
+                                  const std::string& apiKey);
 
 class FirebaseIdentity final : public IdentityProvider {
 public:

@@ -5,6 +5,7 @@
 
 #include "core/result.h"
 
+#include <cstdint>
 #include <string>
 
 namespace mossgate::vault {
@@ -13,6 +14,8 @@ struct IdentityUser {
   std::string uid;
   std::string email; // lower-cased
   bool emailVerified = false;
+  // Sign-ins before this moment were revoked (the user's validSince); 0 when none were.
+  std::int64_t validSinceMs = 0;
 };
 
 struct IdentityProblem {
@@ -20,7 +23,6 @@ struct IdentityProblem {
     TokenRefused,        // the provider does not accept the token: 401
     RecentLoginRequired, // deletion needs a fresh sign-in
     Unavailable,         // no answer, or one we cannot read
-    TooManyFailures,     // this client failed too many token checks lately: 429
   };
   Kind kind = Kind::Unavailable;
   std::string detail; // the provider's error name, for the log; never the token

@@ -1,42 +1,14 @@
 #include "identity/token_claims.h"
 
+#include "core/base64url.h"
+
 #include <nlohmann/json.hpp>
-#include <optional>
 
 namespace mossgate::vault {
 namespace {
 
-constexpr double maxExpirySeconds = 1e12;
-
-std::optional<std::string> decodeBase64Url(std::string_view text) {
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (const char c : text) {
-    unsigned value = 0;
-    if (c >= 'A' && c <= 'Z')
-      value = static_cast<unsigned>(c - 'A');
-    else if (c >= 'a' && c <= 'z')
-      value = static_cast<unsigned>(c - 'a' + 26);
-    else if (c >= '0' && c <= '9')
-      value = static_cast<unsigned>(c - '0' + 52);
-    else if (c == '-')
-      value = 62;
-    else if (c == '_')
-      value = 63;
-    else if (c == '=')
-      break;
-    else
-      return std::nullopt;
-    buffer = ((buffer << 6U) | value) & 0xFFFFFFU;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((buffer >> static_cast<unsigned>(bits)) & 0xFFU);
-    }
-  }
-  return out;
-}
+// Beyond about ten thousand years the milliseconds would not fit, and no real token says so.
+constexpr double maxSeconds = 1e12;
 
 std::optional<nlohmann::json> decodePart(std::string_view part) {
   const auto text = decodeBase64Url(part);
@@ -48,9 +20,55 @@ std::optional<nlohmann::json> decodePart(std::string_view part) {
   return json;
 }
 
+/** Reads the claims of one JSON object, each with the type it must have. */
+class Fields {
+public:
+  explicit Fields(const nlohmann::json& object) : object_(object) {}
+
+  void string(const char* name, std::string& out) {
+    const auto found = object_.find(name);
+    if (found == object_.end() || !found->is_string())
+      return fail();
+    out = found->get<std::string>();
+  }
+  /** A string that may be left out (or null); of another type it is an error. */
+  void optionalString(const char* name, std::optional<std::string>& out) {
+    const auto found = object_.find(name);
+    if (found == object_.end() || found->is_null())
+      return;
+    if (!found->is_string())
+      return fail();
+    out = found->get<std::string>();
+  }
+  void optionalBoolean(const char* name, std::optional<bool>& out) {
+    const auto found = object_.find(name);
+    if (found == object_.end() || found->is_null())
+      return;
+    if (!found->is_boolean())
+      return fail();
+    out = found->get<bool>();
+  }
+  /** A NumericDate (seconds since the epoch, RFC 7519 §2) in milliseconds. */
+  void time(const char* name, std::int64_t& outMs) {
+    const auto found = object_.find(name);
+    if (found == object_.end() || !found->is_number())
+      return fail();
+    const double seconds = found->get<double>();
+    if (!(seconds > -maxSeconds && seconds < maxSeconds))
+      return fail();
+    outMs = static_cast<std::int64_t>(seconds * 1000.0);
+  }
+  [[nodiscard]] bool ok() const { return ok_; }
+
+private:
+  void fail() { ok_ = false; }
+  const nlohmann::json& object_;
+  bool ok_ = true;
+};
+
 } // namespace
 
-Result<TokenClaims> readTokenClaims(std::string_view token) {
+Result<DecodedToken> decodeToken(std::string_view token) {
   const auto firstDot = token.find('.');
   const auto secondDot =
       firstDot == std::string_view::npos ? firstDot : token.find('.', firstDot + 1);
@@ -58,27 +76,30 @@ Result<TokenClaims> readTokenClaims(std::string_view token) {
     return fail("not a JWT");
   const auto header = decodePart(token.substr(0, firstDot));
   const auto payload = decodePart(token.substr(firstDot + 1, secondDot - firstDot - 1));
-  if (!header || !payload)
+  // A fourth part is no valid signature either: '.' is not Base64url.
+  auto signature = decodeBase64Url(token.substr(secondDot + 1));
+  if (!header || !payload || !signature)
     return fail("not a JWT");
 
-  TokenClaims claims;
-  const auto alg = header->find("alg");
-  const auto aud = payload->find("aud");
-  const auto sub = payload->find("sub");
-  const auto exp = payload->find("exp");
-  if (alg == header->end() || !alg->is_string() || aud == payload->end() || !aud->is_string() ||
-      sub == payload->end() || !sub->is_string() || exp == payload->end() || !exp->is_number()) {
-    return fail("missing claims");
-  }
-  claims.algorithm = alg->get<std::string>();
-  claims.audience = aud->get<std::string>();
-  claims.subject = sub->get<std::string>();
-  // Beyond about ten thousand years the milliseconds would not fit, and no real token says so.
-  const double expiresAt = exp->get<double>();
-  if (!(expiresAt > -maxExpirySeconds && expiresAt < maxExpirySeconds))
-    return fail("expiry out of range");
-  claims.expiresAtMs = static_cast<std::int64_t>(expiresAt * 1000.0);
-  return claims;
+  DecodedToken decoded{{}, token.substr(0, secondDot), std::move(*signature)};
+  TokenClaims& claims = decoded.claims;
+  std::optional<std::string> keyId;
+  Fields head(*header);
+  head.string("alg", claims.algorithm);
+  head.optionalString("kid", keyId);
+  Fields body(*payload);
+  body.string("aud", claims.audience);
+  body.string("iss", claims.issuer);
+  body.string("sub", claims.subject);
+  body.time("exp", claims.expiresAtMs);
+  body.time("iat", claims.issuedAtMs);
+  body.time("auth_time", claims.authTimeMs);
+  body.optionalString("email", claims.email);
+  body.optionalBoolean("email_verified", claims.emailVerified);
+  if (!head.ok() || !body.ok())
+    return fail("claims missing or of the wrong type");
+  claims.keyId = keyId.value_or("");
+  return decoded;
 }
 
 } // namespace mossgate::vault

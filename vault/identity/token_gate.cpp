@@ -1,124 +1,152 @@
 #include "identity/token_gate.h"
 
+#include "core/email_address.h"
+#include "identity/claim_rules.h"
+#include "identity/rs256.h"
+
 #include <algorithm>
+#include <functional>
 
 namespace mossgate::vault {
 namespace {
 
-Unexpected<IdentityProblem> refused(std::string detail) {
-  return fail(IdentityProblem{IdentityProblem::Kind::TokenRefused, std::move(detail)});
+std::size_t hashOf(std::string_view token) {
+  return std::hash<std::string_view>{}(token);
 }
 
-bool isRefusal(const Result<IdentityUser, IdentityProblem>& outcome) {
-  return !outcome && outcome.error().kind == IdentityProblem::Kind::TokenRefused;
+/**
+ * Whether the token knows the user's address better than a kept lookup: the
+ * provider issued it after the address or its verification changed (as a
+ * client's forced refresh does right after the user verified it).
+ */
+bool newerThan(const TokenClaims& claims, const IdentityUser& user) {
+  return (claims.emailVerified && *claims.emailVerified != user.emailVerified) ||
+         (claims.email && foldEmailAddress(*claims.email) != user.email);
+}
+
+/**
+ * Whether a kept lookup answers for this token: a user's for any of their
+ * tokens, a refusal only for the token it refused.
+ */
+bool answersFor(const Lookup& kept, std::string_view token, const TokenClaims& claims) {
+  if (kept.verdict)
+    return !newerThan(claims, kept.verdict.value());
+  return kept.tokenHash == hashOf(token);
 }
 
 } // namespace
 
-TokenGate::TokenGate(IdentityProvider& provider, const Clock& clock, TokenGateSettings settings)
-    : provider_(provider), clock_(clock), settings_(std::move(settings)),
-      failures_(clock, settings_.failureLimit) {}
+TokenGate::TokenGate(IdentityProvider& provider, PublishedKeys& keys, const Clock& clock,
+                     TokenGateSettings settings)
+    : provider_(provider), keys_(keys), clock_(clock), settings_(std::move(settings)),
+      lookups_(settings_.cacheCapacity,
+               settings_.cacheSeconds > 0 ? std::max(cacheMs(), settings_.outageGraceMs) : 0) {}
 
-Result<IdentityUser, IdentityProblem> TokenGate::check(std::string_view authorization,
-                                                       std::string_view client) {
+std::int64_t TokenGate::cacheMs() const {
+  return static_cast<std::int64_t>(settings_.cacheSeconds) * 1000;
+}
+
+Result<IdentityUser, IdentityProblem> TokenGate::check(std::string_view authorization) {
   constexpr std::string_view scheme = "Bearer ";
-  // A request without a token guesses nothing and costs nothing: not counted as a failure.
-  if (authorization.size() <= scheme.size() || authorization.substr(0, scheme.size()) != scheme) {
-    return refused("no bearer token");
-  }
-  const std::string token(authorization.substr(scheme.size()));
+  if (authorization.size() <= scheme.size() || !authorization.starts_with(scheme))
+    return refuse(TokenVerdict::Missing, "no bearer token");
+  const std::string_view token = authorization.substr(scheme.size());
+  const auto decoded = decodeToken(token);
+  if (!decoded)
+    return refuse(TokenVerdict::Malformed, "malformed token");
+  const TokenClaims& claims = decoded.value().claims;
   const std::int64_t now = clock_.nowMs();
-  const auto tooMany = [] {
-    return fail(IdentityProblem{IdentityProblem::Kind::TooManyFailures, "too many failed checks"});
-  };
 
-  // A verdict already known is given even to a client held off: its neighbours
-  // behind the same address keep working, and a refusal reveals nothing new.
-  if (auto verdict = cached(token, now)) {
-    if (!verdict->outcome) {
-      if (!failures_.allows(client))
-        return tooMany();
-      failures_.recordFailure(client);
-    }
-    return verdict->outcome;
+  const bool isUnsigned = claims.algorithm == "none";
+  if (settings_.acceptUnsignedTokens ? !isUnsigned : claims.algorithm != "RS256")
+    return refuse(TokenVerdict::BadAlgorithm, "token algorithm not accepted");
+  // Before the signature: they cost less, and a junk token with a made-up key
+  // id must get this far before it may make us refresh the keys.
+  if (const auto problem = claimsProblem(claims, settings_.projectId, now))
+    return refuse(*problem, "token claims refused");
+  if (!isUnsigned) {
+    if (claims.keyId.empty())
+      return refuse(TokenVerdict::Malformed, "signed token without a key id");
+    const auto key = keys_.find(claims.keyId);
+    if (!key && key.error() == PublishedKeys::Problem::Unavailable)
+      return unavailable("the identity provider's certificates cannot be fetched");
+    if (!key)
+      return refuse(TokenVerdict::UnknownKey, "token signed with an unknown key");
+    if (!verifyRs256(*key.value(), decoded.value().signedPart, decoded.value().signature))
+      return refuse(TokenVerdict::BadSignature, "token signature does not match");
   }
-  if (!failures_.allows(client))
-    return tooMany();
-
-  // Refused by its claims: not cached, since re-reading them is as cheap as a
-  // cache look-up and a flood of junk must not push real verdicts out.
-  const auto claims = readClaims(token);
-  if (!claims) {
-    failures_.recordFailure(client);
-    return fail(claims.error());
-  }
-
-  auto outcome = ask(token, claims.value());
-  if (isRefusal(outcome))
-    failures_.recordFailure(client);
-  // Only a verdict is kept: a provider that failed to give one must not keep
-  // anybody out once it recovers.
-  if (settings_.cacheSeconds > 0 && (outcome || isRefusal(outcome))) {
-    // A verdict never outlives the token it is about.
-    const std::int64_t validUntil = std::min(
-        now + static_cast<std::int64_t>(settings_.cacheSeconds) * 1000, claims.value().expiresAtMs);
-    remember(token, {outcome, validUntil});
-  }
-  return outcome;
+  return userOf(std::string(token), claims, now);
 }
 
-std::optional<TokenGate::Verdict> TokenGate::cached(const std::string& token, std::int64_t now) {
-  if (settings_.cacheSeconds <= 0)
-    return std::nullopt;
-  const std::lock_guard lock(lock_);
-  const auto found = cache_.find(token);
-  if (found == cache_.end())
-    return std::nullopt;
-  if (found->second.validUntilMs > now)
-    return found->second;
-  cache_.erase(found);
-  return std::nullopt;
+TokenGate::Outcome TokenGate::userOf(const std::string& token, const TokenClaims& claims,
+                                     std::int64_t now) {
+  const auto kept = lookups_.find(claims.subject, now);
+  if (kept && now - kept->atMs < cacheMs() && answersFor(*kept, token, claims))
+    return judged(kept->verdict, claims, TokenVerdict::Accepted);
+
+  auto asked = ask(token, claims);
+  if (asked || asked.error().kind != IdentityProblem::Kind::Unavailable) {
+    lookups_.remember(claims.subject, {asked, now, hashOf(token)}, now);
+    return judged(asked, claims, TokenVerdict::Accepted);
+  }
+  // A provider that failed to give a verdict is never kept: nobody must be
+  // refused for it once it recovers.
+  if (kept && kept->verdict && now - kept->atMs < settings_.outageGraceMs)
+    return judged(kept->verdict, claims, TokenVerdict::AcceptedDuringOutage);
+  count(TokenVerdict::Unavailable);
+  return asked;
 }
 
-Result<TokenClaims, IdentityProblem> TokenGate::readClaims(const std::string& token) const {
-  auto claims = readTokenClaims(token);
-  if (!claims)
-    return refused("malformed token");
-  const TokenClaims& c = claims.value();
-  const bool unsigned_ = c.algorithm == "none";
-  if (unsigned_ && !settings_.acceptUnsignedTokens)
-    return refused("unsigned token");
-  if (!unsigned_ && c.algorithm != "RS256")
-    return refused("unexpected token algorithm");
-  if (c.audience != settings_.projectId)
-    return refused("token of another project");
-  if (c.expiresAtMs <= clock_.nowMs())
-    return refused("expired token");
-  return std::move(claims).value();
-}
-
-Result<IdentityUser, IdentityProblem> TokenGate::ask(const std::string& token,
-                                                     const TokenClaims& claims) {
+TokenGate::Outcome TokenGate::ask(const std::string& token, const TokenClaims& claims) {
+  ++providerLookups_;
   auto user = provider_.lookup(token);
+  if (!user && user.error().kind == IdentityProblem::Kind::Unavailable)
+    ++providerLookupsUnavailable_;
   if (user && user.value().uid != claims.subject)
-    return refused("token subject mismatch");
+    return fail(IdentityProblem{IdentityProblem::Kind::TokenRefused, "token subject mismatch"});
   return user;
 }
 
-void TokenGate::remember(const std::string& token, const Verdict& verdict) {
-  const std::lock_guard lock(lock_);
-  if (cache_.size() >= settings_.cacheCapacity) {
-    const std::int64_t now = clock_.nowMs();
-    std::erase_if(cache_, [now](const auto& entry) { return entry.second.validUntilMs <= now; });
-    if (cache_.size() >= settings_.cacheCapacity)
-      cache_.clear();
+TokenGate::Outcome TokenGate::judged(const Outcome& lookup, const TokenClaims& claims,
+                                     TokenVerdict acceptance) {
+  if (!lookup) {
+    count(TokenVerdict::RefusedByProvider);
+    return lookup;
   }
-  cache_.insert_or_assign(token, verdict);
+  if (claims.authTimeMs < lookup.value().validSinceMs)
+    return refuse(TokenVerdict::Revoked, "sign-in revoked");
+  count(acceptance);
+  return lookup;
 }
 
-void TokenGate::forget(const std::string& token) {
-  const std::lock_guard lock(lock_);
-  cache_.erase(token);
+Unexpected<IdentityProblem> TokenGate::refuse(TokenVerdict verdict, std::string detail) {
+  count(verdict);
+  return fail(IdentityProblem{IdentityProblem::Kind::TokenRefused, std::move(detail)});
+}
+
+Unexpected<IdentityProblem> TokenGate::unavailable(std::string detail) {
+  count(TokenVerdict::Unavailable);
+  return fail(IdentityProblem{IdentityProblem::Kind::Unavailable, std::move(detail)});
+}
+
+void TokenGate::count(TokenVerdict verdict) {
+  verdicts_[static_cast<std::size_t>(verdict)].fetch_add(1, std::memory_order_relaxed);
+}
+
+void TokenGate::forget(const std::string& uid) {
+  lookups_.forget(uid);
+}
+
+TokenGateCounters TokenGate::counters() const {
+  TokenGateCounters snapshot;
+  for (std::size_t i = 0; i < tokenVerdictLabels.size(); ++i)
+    snapshot.verdicts.emplace_back(std::string(tokenVerdictLabels[i]), verdicts_[i].load());
+  snapshot.providerLookups = providerLookups_.load();
+  snapshot.providerLookupsUnavailable = providerLookupsUnavailable_.load();
+  const auto fetches = keys_.counts();
+  snapshot.certificateFetches = fetches.fetches;
+  snapshot.certificateFetchesFailed = fetches.failedFetches;
+  return snapshot;
 }
 
 } // namespace mossgate::vault

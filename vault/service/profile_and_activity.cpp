@@ -21,7 +21,6 @@ constexpr std::int64_t deletionInFlightMs = 120'000;
 bool signInKept(const IdentityProblem& problem) {
   switch (problem.kind) {
   case IdentityProblem::Kind::RecentLoginRequired:
-  case IdentityProblem::Kind::TooManyFailures:
     return true;
   case IdentityProblem::Kind::TokenRefused:
     return problem.detail != "USER_NOT_FOUND";
@@ -38,7 +37,6 @@ Unexpected<Failure> identityFailure(const IdentityProblem& problem) {
   case IdentityProblem::Kind::TokenRefused:
     return fail(Failure{401, "unauthenticated", "Sign in again to continue."});
   case IdentityProblem::Kind::Unavailable:
-  case IdentityProblem::Kind::TooManyFailures:
     break;
   }
   return fail(
