@@ -55,6 +55,13 @@ Status applyListen(const std::string& flag, const std::string& value, std::strin
   return {};
 }
 
+/** The host of a Host header's value: "[::1]:8443" → "::1", "localhost:80" → "localhost". */
+std::string hostOfName(const std::string& name) {
+  if (name.starts_with('['))
+    return name.substr(1, name.find(']') - 1);
+  return name.substr(0, name.find(':'));
+}
+
 /** A name as it stands in a Host header: a host name or address, and maybe ":PORT". */
 bool isHostName(const std::string& text) {
   return !text.empty() &&
@@ -236,6 +243,14 @@ Result<Options> parseOptions(const std::vector<std::string>& args,
     return fail("--identity-emulator makes unsigned tokens acceptable, so --listen must name a "
                 "loopback address (127.x.x.x, ::1 or localhost), not \"" +
                 options.host + "\"");
+  }
+  // Nor may a page under another name that resolves here.
+  for (const auto& name : options.publicHosts) {
+    if (!options.emulatorOrigin.empty() && !isLoopbackHost(hostOfName(name))) {
+      return fail("--identity-emulator makes unsigned tokens acceptable, so --public-host must "
+                  "name this machine's loopback (localhost, 127.x.x.x or [::1]), not \"" +
+                  name + "\"");
+    }
   }
   if (options.dataDir.empty()) {
     const std::string xdg = environment("XDG_DATA_HOME");

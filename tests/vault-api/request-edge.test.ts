@@ -4,7 +4,8 @@
 import { connect } from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { freePort } from '../../scripts/lib/free-port';
-import { call, startStack, type Stack } from './harness';
+import { rmSync } from 'node:fs';
+import { call, startStack, startVault, type Stack } from './harness';
 
 let stack: Stack;
 let port: number;
@@ -133,5 +134,30 @@ describe('metrics', () => {
     expect((await scrape(undefined, '/api/health')).status).toBe(404);
     expect((await call(stack.vault.origin, 'GET', '/../metrics')).status).toBe(404);
     expect((await fetch(`${stack.vault.origin}/metrics`)).status).toBe(404);
+  });
+});
+
+describe('origins of a released service', () => {
+  // No token reaches the provider here: the preflight and the health check need none.
+  it('allows the host and the origins it is given, and not the UI development server', async () => {
+    const released = await startVault({
+      emulatorOrigin: undefined,
+      args: ['--api-key', 'test', '--allow-origin', 'https://admin.example.org'],
+    });
+    try {
+      const preflight = (origin: string) =>
+        fetch(`${released.origin}/api/accounts`, {
+          method: 'OPTIONS',
+          headers: { Origin: origin, 'Access-Control-Request-Method': 'POST' },
+        });
+      for (const origin of ['mossgate://localhost', 'https://admin.example.org'])
+        expect((await preflight(origin)).status, origin).toBe(204);
+      const development = await preflight('http://localhost:5173');
+      expect(development.status).toBe(403);
+      expect(development.headers.get('access-control-allow-origin')).toBeNull();
+    } finally {
+      await released.stop();
+      rmSync(released.dataDir, { recursive: true, force: true });
+    }
   });
 });

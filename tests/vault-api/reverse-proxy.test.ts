@@ -142,7 +142,7 @@ beforeAll(async () => {
   const emulatorOrigin = await identity.start();
   vault = await startVault({
     emulatorOrigin,
-    args: ['--public-host', 'vault.test', '--trusted-proxy', '127.0.0.1'],
+    args: ['--public-host', 'localhost', '--trusted-proxy', '127.0.0.1'],
   });
   proxy = await startReverseProxy(Number(new URL(vault.origin).port));
 }, 30_000);

@@ -31,7 +31,8 @@ function fill(text: string, from: string | RegExp, to: string): string {
 
 export async function startReverseProxy(vaultPort: number): Promise<ReverseProxy> {
   const dir = mkdtempSync(join(tmpdir(), 'mossgate-nginx-'));
-  const name = 'vault.test';
+  // A loopback name: the service runs in emulator mode here, which answers no other.
+  const name = 'localhost';
   const certificate = join(dir, 'certificate.pem');
   const key = join(dir, 'key.pem');
   execFileSync('openssl', [

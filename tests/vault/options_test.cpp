@@ -144,7 +144,19 @@ TEST(Options, ListensOnlyOnLoopbackInEmulatorMode) {
     ASSERT_FALSE(options) << listen;
     EXPECT_NE(options.error().message.find("loopback address"), std::string::npos);
   }
-  // With signed tokens only, any address will do.
+  // Nor may a name that resolves elsewhere reach it.
+  for (const std::string name : {"localhost", "LOCALHOST:443", "127.0.0.1:8443", "[::1]:1"}) {
+    EXPECT_TRUE(parse({"--data", "/d", "--project", "p", "--identity-emulator",
+                       "http://127.0.0.1:1", "--public-host", name}))
+        << name;
+  }
+  for (const std::string name : {"vault.example.org", "localhost.example.org", "[2001:db8::1]"}) {
+    const auto options = parse({"--data", "/d", "--project", "p", "--identity-emulator",
+                                "http://127.0.0.1:1", "--public-host", name});
+    ASSERT_FALSE(options) << name;
+    EXPECT_NE(options.error().message.find("--public-host must name"), std::string::npos);
+  }
+  // With signed tokens only, any address and name will do.
   EXPECT_TRUE(
       parse({"--listen", "0.0.0.0:4317", "--data", "/d", "--project", "p", "--api-key", "k"}));
 }
