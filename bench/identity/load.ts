@@ -144,14 +144,18 @@ try {
   let sent = 0;
   let refused = 0;
   const junkLookups = provider.lookups;
+  const floodStarted = performance.now();
+  // Each tick sends what the rate owes by now, so timer drift cannot lower it.
   const flood = setInterval(() => {
-    for (let i = 0; i < junkPerSecond / 100; i += 1) {
+    const due = Math.floor(((performance.now() - floodStarted) * junkPerSecond) / 1000);
+    while (sent < due) {
       void me(junkAgent, vault.origin, tokens[sent++ % tokens.length] ?? '').then(({ status }) => {
         if (status === 401) refused += 1;
       });
     }
   }, 10);
-  const floodStarted = performance.now();
+  // The flood runs a second before the first valid token, so that it is steady.
+  await new Promise((resolve) => setTimeout(resolve, 1_000));
   const loud = await validTokens();
   clearInterval(flood);
   const floodSeconds = (performance.now() - floodStarted) / 1000;
