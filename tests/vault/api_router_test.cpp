@@ -44,8 +44,7 @@ protected:
     VaultApi api(on, box, clock, random, provider);
     ApiRouter router(api, gate, CorsPolicy::defaultOrigins(true),
                      HostNames(HostNames::loopback(4317)));
-    return router.handle(
-        {method, target, host, "mossgate://localhost", authorization, "", "127.0.0.1"});
+    return router.handle({method, target, host, "mossgate://localhost", authorization, ""});
   }
 
   std::filesystem::path dir =

@@ -24,7 +24,6 @@ struct ApiRequest {
   std::string origin;
   std::string authorization;
   std::string body;
-  std::string clientAddress; // the client's own, also behind trusted proxies
 };
 
 struct ApiAnswer {

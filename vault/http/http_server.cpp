@@ -192,8 +192,8 @@ private:
   void dispatch() {
     stream_.expires_never();
     auto& message = parser_->get();
-    std::string client = context_.proxies.clientOf(address_, forwardedFor(message));
-    auto place = context_.requestPlaces.admit(clientKey(client));
+    auto place = context_.requestPlaces.admit(
+        clientKey(context_.proxies.clientOf(address_, forwardedFor(message))));
     if (!place)
       return refuse(crowded);
     if (context_.waiting.fetch_add(1) >= context_.limits.maxWaitingRequests) {
@@ -205,8 +205,7 @@ private:
                        std::string(message[http::field::host]),
                        std::string(message[http::field::origin]),
                        std::string(message[http::field::authorization]),
-                       std::move(message.body()),
-                       std::move(client)};
+                       std::move(message.body())};
     net::post(context_.workers,
               [self = shared_from_this(), request = std::move(request),
                place = std::make_shared<ClientPlaces::Ticket>(std::move(*place))]() mutable {
