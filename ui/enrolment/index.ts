@@ -8,3 +8,14 @@ export { normalizeSetupKey, setupKeyMessages } from './setup-key';
 export { otpauthMessages, parseOtpauthUri } from './otpauth';
 export { manualEntryMessages, validateManualEntry, type ManualEntryValues } from './manual-entry';
 export { AddAuthenticatorDialog, type AddAuthenticatorDialogProps } from './AddAuthenticatorDialog';
+export {
+  importMessages,
+  readImportFile,
+  readMigrationUri,
+  writeEncryptedBackup,
+  type BackupAccount,
+  type ImportBatch,
+  type ImportCredentials,
+  type ImportEntry,
+  type ImportStatus,
+} from './import';
