@@ -1,5 +1,3 @@
-import { importMessages, refuse } from './import-messages';
-
 // AES-256-GCM through WebCrypto, present in Node and in the web view alike.
 // The ciphertext carries its 16-byte tag at the end, as WebCrypto writes it.
 
@@ -23,19 +21,19 @@ export async function sealAesGcm(
 }
 
 /**
- * The plaintext, or the wrong-password refusal: GCM cannot tell a wrong key
- * from altered bytes, and a wrong password is by far the likelier cause.
+ * The plaintext, or undefined when the tag does not match: GCM cannot tell a
+ * wrong key from altered bytes, so the caller names the likelier cause.
  */
 export async function openAesGcm(
   key: Uint8Array<ArrayBuffer>,
   iv: Uint8Array<ArrayBuffer>,
   sealed: Uint8Array<ArrayBuffer>,
-): Promise<Uint8Array<ArrayBuffer>> {
+): Promise<Uint8Array<ArrayBuffer> | undefined> {
   const cryptoKey = await importKey(key, 'decrypt');
   try {
     return new Uint8Array(await subtle().decrypt({ name: 'AES-GCM', iv }, cryptoKey, sealed));
   } catch {
-    return refuse(importMessages.wrongPassword);
+    return undefined;
   }
 }
 

@@ -98,7 +98,9 @@ async function readBackup(
   const iv = base64Field(cipher, 'iv', ivLength);
   const sealed = base64Field(envelope, 'data');
   const key = await deriveKey(passwordBytes(password), salt, iterations);
-  const contents = parseDecryptedJson(await openAesGcm(key, iv, sealed));
+  // One key seals the whole file, so a tag that does not match most likely means a mistyped password.
+  const plaintext = (await openAesGcm(key, iv, sealed)) ?? refuse(importMessages.wrongPassword);
+  const contents = parseDecryptedJson(plaintext);
   if (!isObject(contents)) refuse(importMessages.damaged);
   const accounts = objectsOf(arrayField(contents, 'accounts'));
   return { source: backupSource, entries: checkImportEntries(accounts.map(candidateOf)) };

@@ -1,4 +1,5 @@
 import { trimWhiteSpace } from '../text-rules';
+import { aegisReader } from './aegis-export';
 import type { ImportBatch } from './import-entry';
 import { importMessages, refuse } from './import-messages';
 import type { JsonExportReader } from './json-export-reader';
@@ -8,7 +9,7 @@ import { isOtpauthList, readOtpauthList } from './otpauth-list';
 // Exports of a few hundred accounts are tens of kilobytes; this leaves room for icons.
 const maxFileSize = 16 * 1024 * 1024;
 
-const jsonReaders: readonly JsonExportReader[] = [mossgateBackupReader];
+const jsonReaders: readonly JsonExportReader[] = [mossgateBackupReader, aegisReader];
 
 /**
  * The accounts of an authenticator export, its format told by its content:
