@@ -56,7 +56,11 @@ interface CandidateExtras {
  * or the fields an export lists one by one.
  */
 export type ImportCandidate =
-  | (CandidateExtras & { readonly uri: string })
+  | (CandidateExtras & {
+      readonly uri: string;
+      /** The name and login to use where the URI's label leaves them out. */
+      readonly defaults?: { readonly name: string; readonly login: string };
+    })
   | (CandidateExtras & {
       readonly name: string;
       readonly login: string;
@@ -104,7 +108,7 @@ function checkCandidate(candidate: ImportCandidate): ImportEntry {
 
 /** The account's fields for the add form, or the refusal of its code settings. */
 function readAccount(candidate: ImportCandidate): AccountFields {
-  if ('uri' in candidate) return parseOtpauthUri(candidate.uri);
+  if ('uri' in candidate) return withDefaults(parseOtpauthUri(candidate.uri), candidate.defaults);
   const { kind, algorithm, digits, period } = candidate.settings;
   if (kind === 'hotp') throw new Error(otpauthMessages.hotp);
   if (kind !== 'totp' || algorithm !== 'SHA1' || digits !== 6 || period !== 30) {
@@ -120,8 +124,7 @@ function readAccount(candidate: ImportCandidate): AccountFields {
 function shownFields(candidate: ImportCandidate): AccountFields {
   if ('uri' in candidate) {
     try {
-      const { name, login, secret } = parseOtpauthUri(candidate.uri);
-      return { name, login, secret };
+      return withDefaults(parseOtpauthUri(candidate.uri), candidate.defaults);
     } catch {
       return { name: '', login: '', secret: '' };
     }
@@ -130,6 +133,17 @@ function shownFields(candidate: ImportCandidate): AccountFields {
     name: trimWhiteSpace(candidate.name),
     login: trimWhiteSpace(candidate.login),
     secret: normalizedOrAsWritten(candidate.secret),
+  };
+}
+
+function withDefaults(
+  fields: AccountFields,
+  defaults: { readonly name: string; readonly login: string } | undefined,
+): AccountFields {
+  return {
+    name: fields.name || (defaults?.name ?? ''),
+    login: fields.login || (defaults?.login ?? ''),
+    secret: fields.secret,
   };
 }
 

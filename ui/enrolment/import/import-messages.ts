@@ -6,6 +6,8 @@ export const importMessages = {
   newerBackup: 'This backup was written by a newer version of Mossgate.',
   passwordNeeded: 'This file is protected by a password. Enter it to open the file.',
   wrongPassword: 'The password does not open this file.',
+  encryptedBitwarden:
+    'This Bitwarden export is encrypted. Export the vault again as unencrypted JSON to import it.',
   duplicate: 'This setup key appears earlier in the same import.',
 } as const;
 

@@ -1,5 +1,7 @@
 import { trimWhiteSpace } from '../text-rules';
 import { aegisReader } from './aegis-export';
+import { andOtpReader } from './andotp-export';
+import { bitwardenReader } from './bitwarden-export';
 import type { ImportBatch } from './import-entry';
 import { importMessages, refuse } from './import-messages';
 import type { JsonExportReader } from './json-export-reader';
@@ -9,7 +11,12 @@ import { isOtpauthList, readOtpauthList } from './otpauth-list';
 // Exports of a few hundred accounts are tens of kilobytes; this leaves room for icons.
 const maxFileSize = 16 * 1024 * 1024;
 
-const jsonReaders: readonly JsonExportReader[] = [mossgateBackupReader, aegisReader];
+const jsonReaders: readonly JsonExportReader[] = [
+  mossgateBackupReader,
+  aegisReader,
+  bitwardenReader,
+  andOtpReader,
+];
 
 /**
  * The accounts of an authenticator export, its format told by its content:
