@@ -21,6 +21,7 @@ import {
   type JsonObject,
 } from './json-fields';
 import { parseDecryptedJson, passwordBytes } from './password-text';
+import { derivePbkdf2Key } from './pbkdf2-key';
 
 export const backupSource = 'Mossgate backup';
 
@@ -53,7 +54,7 @@ export async function writeEncryptedBackup(
 ): Promise<string> {
   const salt = globalThis.crypto.getRandomValues(new Uint8Array(saltLength));
   const iv = globalThis.crypto.getRandomValues(new Uint8Array(ivLength));
-  const key = await deriveKey(passwordBytes(password), salt, minIterations);
+  const key = await derivePbkdf2Key(passwordBytes(password), salt, minIterations);
   const plaintext = new TextEncoder().encode(
     JSON.stringify({ accounts: accounts.map(backupRecord) }),
   );
@@ -97,28 +98,13 @@ async function readBackup(
   const salt = base64Field(kdf, 'salt', saltLength);
   const iv = base64Field(cipher, 'iv', ivLength);
   const sealed = base64Field(envelope, 'data');
-  const key = await deriveKey(passwordBytes(password), salt, iterations);
+  const key = await derivePbkdf2Key(passwordBytes(password), salt, iterations);
   // One key seals the whole file, so a tag that does not match most likely means a mistyped password.
   const plaintext = (await openAesGcm(key, iv, sealed)) ?? refuse(importMessages.wrongPassword);
   const contents = parseDecryptedJson(plaintext);
   if (!isObject(contents)) refuse(importMessages.damaged);
   const accounts = objectsOf(arrayField(contents, 'accounts'));
   return { source: backupSource, entries: checkImportEntries(accounts.map(candidateOf)) };
-}
-
-async function deriveKey(
-  password: Uint8Array<ArrayBuffer>,
-  salt: Uint8Array<ArrayBuffer>,
-  iterations: number,
-): Promise<Uint8Array<ArrayBuffer>> {
-  const subtle = globalThis.crypto.subtle;
-  const material = await subtle.importKey('raw', password, 'PBKDF2', false, ['deriveBits']);
-  const bits = await subtle.deriveBits(
-    { name: 'PBKDF2', hash: 'SHA-256', salt, iterations },
-    material,
-    256,
-  );
-  return new Uint8Array(bits);
 }
 
 /** The record with exactly the backup's fields, whatever else the caller's objects hold. */

@@ -7,6 +7,7 @@ import { importMessages, refuse } from './import-messages';
 import type { JsonExportReader } from './json-export-reader';
 import { mossgateBackupReader } from './mossgate-backup';
 import { isOtpauthList, readOtpauthList } from './otpauth-list';
+import { twoFasReader } from './twofas-export';
 
 // Exports of a few hundred accounts are tens of kilobytes; this leaves room for icons.
 const maxFileSize = 16 * 1024 * 1024;
@@ -14,6 +15,7 @@ const maxFileSize = 16 * 1024 * 1024;
 const jsonReaders: readonly JsonExportReader[] = [
   mossgateBackupReader,
   aegisReader,
+  twoFasReader,
   bitwardenReader,
   andOtpReader,
 ];
