@@ -5,15 +5,11 @@ import { setupKeyMessages } from '../setup-key';
 import { sealAesGcm } from './aes-gcm';
 import { importMessages } from './import-messages';
 import { readImportFile } from './read-import-file';
+import { refusalOfPromise } from '../test-support/refusal';
 
 const password = 'aegis passphrase';
 const bytesOf = (text: string) => new TextEncoder().encode(text);
 const hex = (bytes: Uint8Array) => Buffer.from(bytes).toString('hex');
-const refusalOf = (reading: Promise<unknown>) =>
-  reading.then(
-    () => undefined,
-    (error: Error) => error.message,
-  );
 
 const entry = (issuer: string, name: string, secret: string, info: object = {}, type = 'totp') => ({
   type,
@@ -158,6 +154,6 @@ describe('the Aegis reader', () => {
       importMessages.damaged,
     ],
   ])('refuses %s', async (_label, vault, withPassword, message) => {
-    expect(await refusalOf(rowsOf(vault, withPassword))).toBe(message);
+    expect(await refusalOfPromise(rowsOf(vault, withPassword))).toBe(message);
   });
 });

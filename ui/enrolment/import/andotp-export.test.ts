@@ -4,13 +4,9 @@ import { otpauthMessages } from '../otpauth';
 import { setupKeyMessages } from '../setup-key';
 import { importMessages } from './import-messages';
 import { readImportFile } from './read-import-file';
+import { refusalOfPromise } from '../test-support/refusal';
 
 const bytesOf = (value: unknown) => new TextEncoder().encode(JSON.stringify(value));
-const refusalOf = (reading: Promise<unknown>) =>
-  reading.then(
-    () => undefined,
-    (error: Error) => error.message,
-  );
 
 const entry = (issuer: string, label: string, secret: string, settings: object = {}) => ({
   secret,
@@ -73,6 +69,8 @@ describe('the andOTP reader', () => {
       importMessages.damaged,
     ],
   ])('refuses %s', async (_label, file, message) => {
-    expect(await refusalOf(readImportFile('otp_accounts.json', bytesOf(file)))).toBe(message);
+    expect(await refusalOfPromise(readImportFile('otp_accounts.json', bytesOf(file)))).toBe(
+      message,
+    );
   });
 });

@@ -4,14 +4,10 @@ import { otpauthMessages } from '../otpauth';
 import { setupKeyMessages } from '../setup-key';
 import { importMessages } from './import-messages';
 import { readImportFile } from './read-import-file';
+import { refusalOfPromise } from '../test-support/refusal';
 
 const key = 'JBSWY3DPEHPK3PXP';
 const bytesOf = (value: unknown) => new TextEncoder().encode(JSON.stringify(value));
-const refusalOf = (reading: Promise<unknown>) =>
-  reading.then(
-    () => undefined,
-    (error: Error) => error.message,
-  );
 
 const item = (
   name: string,
@@ -138,6 +134,6 @@ describe('the Bitwarden reader', () => {
       importMessages.damaged,
     ],
   ])('refuses %s', async (_label, file, message) => {
-    expect(await refusalOf(readImportFile('bitwarden.json', bytesOf(file)))).toBe(message);
+    expect(await refusalOfPromise(readImportFile('bitwarden.json', bytesOf(file)))).toBe(message);
   });
 });

@@ -3,6 +3,7 @@ import { manualEntryMessages } from '../manual-entry';
 import { importMessages } from './import-messages';
 import { writeEncryptedBackup, type BackupAccount } from './mossgate-backup';
 import { readImportFile } from './read-import-file';
+import { refusalOfPromise } from '../test-support/refusal';
 
 const password = 'correct horse battery staple';
 const acme: BackupAccount = {
@@ -25,11 +26,6 @@ const accounts: BackupAccount[] = [
 const bytesOf = (text: string) => new TextEncoder().encode(text);
 const readBackup = (envelope: string, withPassword: string | undefined) =>
   readImportFile('backup.json', bytesOf(envelope), withPassword);
-const refusalOf = (reading: Promise<unknown>) =>
-  reading.then(
-    () => undefined,
-    (error: Error) => error.message,
-  );
 
 // One envelope for the file: each PBKDF2 run at 600,000 iterations takes a noticeable moment.
 const envelope = await writeEncryptedBackup(accounts, password);
@@ -131,6 +127,6 @@ describe('the Mossgate backup', () => {
     ['no data', edited((json) => delete json.data), password, importMessages.damaged],
     ['a cut-off file', envelope.slice(0, -20), password, importMessages.damaged],
   ])('refuses %s', async (_label, text, withPassword, message) => {
-    expect(await refusalOf(readBackup(text, withPassword))).toBe(message);
+    expect(await refusalOfPromise(readBackup(text, withPassword))).toBe(message);
   });
 });

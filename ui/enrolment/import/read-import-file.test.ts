@@ -3,14 +3,10 @@ import { manualEntryMessages } from '../manual-entry';
 import { otpauthMessages } from '../otpauth';
 import { importMessages } from './import-messages';
 import { readImportFile } from './read-import-file';
+import { refusalOfPromise } from '../test-support/refusal';
 
 const key = 'JBSWY3DPEHPK3PXP';
 const bytesOf = (text: string) => new TextEncoder().encode(text);
-const refusalOf = (reading: Promise<unknown>) =>
-  reading.then(
-    () => undefined,
-    (error: Error) => error.message,
-  );
 
 describe('readImportFile on a list of otpauth URIs', () => {
   it('reads one account a line, blank lines and a byte order mark ignored', async () => {
@@ -58,6 +54,6 @@ describe('readImportFile refuses', () => {
     ['JSON cut short', bytesOf('{"format": "mossgate-backup", "vers'), importMessages.damaged],
     ['a file over 16 MiB', new Uint8Array(16 * 1024 * 1024 + 1), importMessages.tooLarge],
   ])('%s', async (_label, bytes, message) => {
-    expect(await refusalOf(readImportFile('export', bytes))).toBe(message);
+    expect(await refusalOfPromise(readImportFile('export', bytes))).toBe(message);
   });
 });

@@ -6,15 +6,11 @@ import { sealAesGcm } from './aes-gcm';
 import { importMessages } from './import-messages';
 import { derivePbkdf2Key } from './pbkdf2-key';
 import { readImportFile } from './read-import-file';
+import { refusalOfPromise } from '../test-support/refusal';
 
 const password = '2fas passphrase';
 const bytesOf = (value: unknown) => new TextEncoder().encode(JSON.stringify(value));
 const base64 = (bytes: Uint8Array) => Buffer.from(bytes).toString('base64');
-const refusalOf = (reading: Promise<unknown>) =>
-  reading.then(
-    () => undefined,
-    (error: Error) => error.message,
-  );
 
 const service = (name: string, account: string, secret: string, otp: object = {}) => ({
   name,
@@ -133,6 +129,6 @@ describe('the 2FAS reader', () => {
       importMessages.damaged,
     ],
   ])('refuses %s', async (_label, file, withPassword, message) => {
-    expect(await refusalOf(rowsOf(file, withPassword))).toBe(message);
+    expect(await refusalOfPromise(rowsOf(file, withPassword))).toBe(message);
   });
 });

@@ -11,3 +11,17 @@ export function refusalOf(run: () => unknown): string | undefined {
     throw error;
   }
 }
+
+/**
+ * The message of the plain Error the promise rejects with, or undefined when
+ * it resolves. Anything else it rejects with is passed on.
+ */
+export async function refusalOfPromise(promise: Promise<unknown>): Promise<string | undefined> {
+  try {
+    await promise;
+    return undefined;
+  } catch (error) {
+    if (error instanceof Error && error.constructor === Error) return error.message;
+    throw error;
+  }
+}
