@@ -2,10 +2,10 @@ import { scrypt } from '@noble/hashes/scrypt.js';
 import { describe, expect, it } from 'vitest';
 import { otpauthMessages } from '../otpauth';
 import { setupKeyMessages } from '../setup-key';
+import { refusalOfPromise } from '../test-support/refusal';
 import { sealAesGcm } from './aes-gcm';
 import { importMessages } from './import-messages';
 import { readImportFile } from './read-import-file';
-import { refusalOfPromise } from '../test-support/refusal';
 
 const password = 'aegis passphrase';
 const bytesOf = (text: string) => new TextEncoder().encode(text);

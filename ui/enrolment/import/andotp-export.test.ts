@@ -2,9 +2,9 @@ import { describe, expect, it } from 'vitest';
 import { manualEntryMessages } from '../manual-entry';
 import { otpauthMessages } from '../otpauth';
 import { setupKeyMessages } from '../setup-key';
+import { refusalOfPromise } from '../test-support/refusal';
 import { importMessages } from './import-messages';
 import { readImportFile } from './read-import-file';
-import { refusalOfPromise } from '../test-support/refusal';
 
 const bytesOf = (value: unknown) => new TextEncoder().encode(JSON.stringify(value));
 

@@ -114,7 +114,7 @@ function readAccount(candidate: ImportCandidate): AccountFields {
   if (kind !== 'totp' || algorithm !== 'SHA1' || digits !== 6 || period !== 30) {
     throw new Error(otpauthMessages.unsupportedCodeSettings);
   }
-  return candidate;
+  return { name: candidate.name, login: candidate.login, secret: candidate.secret };
 }
 
 /**

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { manualEntryMessages } from '../manual-entry';
+import { refusalOfPromise } from '../test-support/refusal';
 import { importMessages } from './import-messages';
 import { writeEncryptedBackup, type BackupAccount } from './mossgate-backup';
 import { readImportFile } from './read-import-file';
-import { refusalOfPromise } from '../test-support/refusal';
 
 const password = 'correct horse battery staple';
 const acme: BackupAccount = {

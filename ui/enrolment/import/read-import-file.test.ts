@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { manualEntryMessages } from '../manual-entry';
 import { otpauthMessages } from '../otpauth';
+import { refusalOfPromise } from '../test-support/refusal';
 import { importMessages } from './import-messages';
 import { readImportFile } from './read-import-file';
-import { refusalOfPromise } from '../test-support/refusal';
 
 const key = 'JBSWY3DPEHPK3PXP';
 const bytesOf = (text: string) => new TextEncoder().encode(text);

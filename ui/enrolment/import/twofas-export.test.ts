@@ -2,11 +2,11 @@ import { describe, expect, it } from 'vitest';
 import { manualEntryMessages } from '../manual-entry';
 import { otpauthMessages } from '../otpauth';
 import { setupKeyMessages } from '../setup-key';
+import { refusalOfPromise } from '../test-support/refusal';
 import { sealAesGcm } from './aes-gcm';
 import { importMessages } from './import-messages';
 import { derivePbkdf2Key } from './pbkdf2-key';
 import { readImportFile } from './read-import-file';
-import { refusalOfPromise } from '../test-support/refusal';
 
 const password = '2fas passphrase';
 const bytesOf = (value: unknown) => new TextEncoder().encode(JSON.stringify(value));
