@@ -98,4 +98,11 @@ std::string trimWhiteSpace(std::string_view text) {
   return encodeUtf8(std::vector<char32_t>(begin, end));
 }
 
+std::string_view trimHttpSpace(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos)
+    return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 } // namespace mossgate::vault

@@ -25,5 +25,7 @@ bool hasControl(std::string_view text);
 
 /** Removes white space at both ends. */
 std::string trimWhiteSpace(std::string_view text);
+/** Removes HTTP's optional white space (spaces and tabs) at both ends of a header's part. */
+std::string_view trimHttpSpace(std::string_view text);
 
 } // namespace mossgate::vault

@@ -1,16 +1,11 @@
 #include "http/forwarded_client.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 
 namespace mossgate::vault {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos)
-    return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 /** Every entry of the fields, in order. */
 std::vector<std::string_view> entriesOf(const std::vector<std::string_view>& fields) {
@@ -18,7 +13,7 @@ std::vector<std::string_view> entriesOf(const std::vector<std::string_view>& fie
   for (std::string_view field : fields) {
     for (;;) {
       const auto comma = field.find(',');
-      entries.push_back(trimmed(field.substr(0, comma)));
+      entries.push_back(trimHttpSpace(field.substr(0, comma)));
       if (comma == std::string_view::npos)
         break;
       field.remove_prefix(comma + 1);

@@ -25,7 +25,7 @@ void ServiceMetrics::countRequest(std::string_view route, int status, std::chron
     ++storeErrors_;
   const double seconds = std::chrono::duration<double>(took).count();
   const std::lock_guard lock(lock_);
-  ++requests_[{std::string(route), status}];
+  ++requests_[{route, status}];
   for (std::size_t i = 0; i < bucketBounds.size(); ++i) {
     if (seconds <= bucketBounds[i])
       ++buckets_[i];

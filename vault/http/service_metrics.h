@@ -22,7 +22,10 @@ namespace mossgate::vault {
 
 class ServiceMetrics {
 public:
-  /** One answered request; `failureCode` is the refusal's machine code, empty on success. */
+  /**
+   * One answered request. `route` is one of the router's static templates (it
+   * is kept as a view); `failureCode` is the refusal's machine code, empty on success.
+   */
   void countRequest(std::string_view route, int status, std::chrono::nanoseconds took,
                     std::string_view failureCode);
 
@@ -37,7 +40,8 @@ private:
                                                           0.1,   0.25,   0.5,   1.0,  2.5,   10.0};
 
   mutable std::mutex lock_;
-  std::map<std::pair<std::string, int>, std::uint64_t> requests_;
+  // Keyed by the route's view: routes are the router's static templates.
+  std::map<std::pair<std::string_view, int>, std::uint64_t> requests_;
   std::array<std::uint64_t, bucketBounds.size()> buckets_{};
   std::uint64_t observed_ = 0;
   double secondsSum_ = 0;

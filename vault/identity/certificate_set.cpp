@@ -1,5 +1,7 @@
 #include "identity/certificate_set.h"
 
+#include "core/text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -8,13 +10,6 @@
 
 namespace mossgate::vault {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos)
-    return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 bool sameName(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
@@ -63,11 +58,11 @@ std::int64_t freshSeconds(std::string_view cacheControl) {
   bool maxAgeSeen = false;
   while (!cacheControl.empty()) {
     const auto comma = cacheControl.find(',');
-    const std::string_view directive = trimmed(cacheControl.substr(0, comma));
+    const std::string_view directive = trimHttpSpace(cacheControl.substr(0, comma));
     cacheControl =
         comma == std::string_view::npos ? std::string_view() : cacheControl.substr(comma + 1);
     const auto equals = directive.find('=');
-    const std::string_view name = trimmed(directive.substr(0, equals));
+    const std::string_view name = trimHttpSpace(directive.substr(0, equals));
     if (sameName(name, "no-store") || sameName(name, "no-cache"))
       return 0;
     if (!sameName(name, "max-age"))
@@ -75,7 +70,7 @@ std::int64_t freshSeconds(std::string_view cacheControl) {
     if (maxAgeSeen || equals == std::string_view::npos)
       return 0;
     maxAgeSeen = true;
-    maxAge = deltaSeconds(trimmed(directive.substr(equals + 1)));
+    maxAge = deltaSeconds(trimHttpSpace(directive.substr(equals + 1)));
     if (!maxAge)
       return 0;
   }
