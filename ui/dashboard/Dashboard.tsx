@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import { copyText } from '../host';
+import { copyText, saveTextFile } from '../host';
 import {
   type Session,
   callVaultService,
@@ -26,6 +26,7 @@ export function Dashboard({ initialSession, onExit }: DashboardProps) {
       hasPasswordProvider,
       reauthenticateWithPassword,
       copyText,
+      saveTextFile,
     }),
   );
   return <DashboardScreen controller={controller} />;

@@ -76,6 +76,8 @@ export function DashboardScreen({ controller }: { controller: DashboardControlle
             <DialogFrame dialog={state.dialog} heading={heading} onClose={controller.closeDialog}>
               <DialogBody
                 kind={heading.kind}
+                dialog={state.dialog}
+                accounts={state.accounts}
                 account={account}
                 dialogError={state.dialogError}
                 email={email}

@@ -49,6 +49,8 @@ export function SectionContent({ state, controller }: SectionContentProps) {
           switchAccount={() => void controller.switchAccount()}
           signOut={() => void controller.signOut()}
           openDeleteAccount={() => controller.openDialog('deleteAccount')}
+          openImport={() => controller.openDialog({ type: 'import' })}
+          openExport={() => controller.openDialog('export')}
         />
       )}
       {state.section === 'Accounts' && (

@@ -11,8 +11,11 @@ const field = (label: string) => screen.getByLabelText(label) as HTMLInputElemen
 
 function shown(onSave = vi.fn((draft: AuthenticatorDraft) => Promise.resolve(void draft))) {
   const fake = fakeDevices();
-  const view = render(<AddAuthenticatorDialog onSave={onSave} devices={fake.devices} />);
-  return { ...fake, view, onSave };
+  const onImport = vi.fn<(transferUri?: string) => void>();
+  const view = render(
+    <AddAuthenticatorDialog onSave={onSave} onImport={onImport} devices={fake.devices} />,
+  );
+  return { ...fake, view, onSave, onImport };
 }
 
 function type(label: string, value: string) {
@@ -141,6 +144,15 @@ describe('scan step', () => {
 });
 
 describe('review step', () => {
+  it('takes a transfer QR from another authenticator, or the button, to the import', async () => {
+    const h = shown();
+    await importSetup(h, 'otpauth-migration://offline?data=CgA%3D');
+    expect(h.onImport).toHaveBeenCalledWith('otpauth-migration://offline?data=CgA%3D');
+    expect(screen.queryByRole('alert')).toBeNull();
+    fireEvent.click(button('Import from another app'));
+    expect(h.onImport).toHaveBeenLastCalledWith();
+  });
+
   it('shows what a QR held, ready for review, and saves it as a work account', async () => {
     const h = shown();
     await importSetup(h, 'otpauth://totp/GitHub:ana%40example.com?secret=JBSWY3DPEHPK3PXP');

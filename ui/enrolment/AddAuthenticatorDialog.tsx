@@ -9,6 +9,8 @@ import { ScanStep } from './ScanStep';
 
 export interface AddAuthenticatorDialogProps {
   onSave: (draft: AuthenticatorDraft) => Promise<void>;
+  /** Opens the import dialog, with the transfer code that was read here if any. */
+  onImport: (transferUri?: string) => void;
   /** The camera and image surfaces; the web view's own unless a test hands in fakes. */
   devices?: CaptureDevices;
 }
@@ -17,7 +19,7 @@ export interface AddAuthenticatorDialogProps {
  * The body of the dashboard's add dialog. Its state lives as long as the
  * dialog is shown; closing it stops the camera and drops every late result.
  */
-export function AddAuthenticatorDialog({ onSave, devices }: AddAuthenticatorDialogProps) {
+export function AddAuthenticatorDialog({ onSave, onImport, devices }: AddAuthenticatorDialogProps) {
   const [state, setState] = useState<EnrolmentState>(initialEnrolmentState);
   // Asynchronous steps read and write the latest state, not the one of their render.
   const latest = useRef(state);
@@ -25,6 +27,7 @@ export function AddAuthenticatorDialog({ onSave, devices }: AddAuthenticatorDial
   const [model] = useState(() =>
     createAddDialog({
       onSave,
+      onImport,
       devices: devices ?? browserCaptureDevices(),
       get: () => latest.current,
       update: (patch) => {

@@ -1,7 +1,8 @@
 import type { RefObject } from 'preact';
-import { ArrowRight, Camera, ImagePlus, Keyboard, ScanLine, ShieldCheck } from 'lucide-preact';
+import { ArrowRight, Camera, FileInput, ImagePlus, Keyboard, ShieldCheck } from 'lucide-preact';
 import { useRef } from 'preact/hooks';
 import type { AddDialogModel } from './add-dialog-model';
+import { CameraArea } from './CameraArea';
 import type { EnrolmentState } from './enrolment-state';
 import { acceptedImageTypes } from './qr-capture';
 import { useFocusWhenLost } from './use-focus-when-lost';
@@ -34,32 +35,12 @@ export function ScanStep({ state, model, previewRef }: ScanStepProps) {
         Scan the QR code from a service’s authenticator settings. Or import an image from this
         device.
       </p>
-      <div class="setup-camera">
-        {idle && (
-          <div class="setup-camera-idle">
-            <ScanLine size={48} strokeWidth={1.4} aria-hidden="true" />
-            <h3>Scan an authenticator QR</h3>
-            <p>Your digital key stays on this device until you save.</p>
-          </div>
-        )}
-        {/* Kept in the tree while idle so that a run can attach its stream the moment it arrives. */}
-        <video
-          ref={previewRef}
-          muted
-          autoplay
-          playsInline
-          aria-label="QR camera preview"
-          hidden={idle}
-        />
-        {!idle && (
-          <>
-            <div class="scan-guide" aria-hidden="true" />
-            <p class="camera-hint">
-              {camera === 'requesting' ? 'Waiting for camera…' : 'Keep the QR inside the frame'}
-            </p>
-          </>
-        )}
-      </div>
+      <CameraArea
+        camera={camera}
+        previewRef={previewRef}
+        heading="Scan an authenticator QR"
+        text="Your digital key stays on this device until you save."
+      />
       <div class="setup-actions">
         <button
           ref={cameraRef}
@@ -92,6 +73,11 @@ export function ScanStep({ state, model, previewRef }: ScanStepProps) {
       <button type="button" class="setup-manual" disabled={busy} onClick={model.enterManually}>
         <Keyboard size={16} aria-hidden="true" />
         Enter setup key manually
+        <ArrowRight size={16} aria-hidden="true" />
+      </button>
+      <button type="button" class="setup-manual" disabled={busy} onClick={model.importFromApp}>
+        <FileInput size={16} aria-hidden="true" />
+        Import from another app
         <ArrowRight size={16} aria-hidden="true" />
       </button>
       <p class="setup-privacy">

@@ -9,10 +9,13 @@ import {
 import { messageOf } from './error-message';
 import { validateManualEntry } from './manual-entry';
 import { createQrCapture } from './qr-capture';
+import { setupPayloadHandler } from './setup-payload';
 
 export interface AddDialogDependencies {
   /** Stores the draft; the dashboard closes the dialog once it has. */
   readonly onSave: (draft: AuthenticatorDraft) => Promise<void>;
+  /** Takes a transfer code from another authenticator, or none, to the import dialog. */
+  readonly onImport: (transferUri?: string) => void;
   readonly devices: CaptureDevices;
   readonly get: () => EnrolmentState;
   readonly update: EnrolmentUpdate;
@@ -24,7 +27,12 @@ export type AddDialogModel = ReturnType<typeof createAddDialog>;
 /** The add dialog's operations over its state: the two steps, the form, and saving. */
 export function createAddDialog(deps: AddDialogDependencies) {
   const { get, update } = deps;
-  const capture = createQrCapture(deps.devices, update, deps.preview);
+  const capture = createQrCapture(
+    deps.devices,
+    update,
+    deps.preview,
+    setupPayloadHandler(update, deps.onImport),
+  );
   let open = true;
 
   async function save(): Promise<void> {
@@ -49,6 +57,10 @@ export function createAddDialog(deps: AddDialogDependencies) {
     scanAnother() {
       capture.stopCamera();
       update({ view: 'scan', form: emptyForm, error: '' });
+    },
+    importFromApp() {
+      capture.stopCamera();
+      deps.onImport();
     },
     setField(field: keyof EnrolmentForm, value: string) {
       update({ form: { ...get().form, [field]: value } });

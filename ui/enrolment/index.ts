@@ -19,3 +19,11 @@ export {
   type ImportEntry,
   type ImportStatus,
 } from './import';
+export {
+  ImportDialog,
+  type ImportDialogProps,
+  type ImportDraft,
+  type KnownAccount,
+  type SendImportPart,
+} from './import-dialog';
+export { otpauthLink, otpauthList } from './export';

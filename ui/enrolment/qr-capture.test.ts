@@ -3,6 +3,7 @@ import { captureMessages } from './capture-messages';
 import { type EnrolmentState, initialEnrolmentState } from './enrolment-state';
 import { otpauthMessages } from './otpauth';
 import { createQrCapture } from './qr-capture';
+import { setupPayloadHandler } from './setup-payload';
 import {
   chosenFile,
   fakeDevices,
@@ -17,6 +18,7 @@ const settle = () => vi.advanceTimersByTimeAsync(0);
 function harness(preview = fakePreview()) {
   const fake = fakeDevices();
   let state: EnrolmentState = initialEnrolmentState;
+  const transfers = vi.fn<(uri: string) => void>();
   const update = vi.fn((patch: Partial<EnrolmentState>) => {
     state = { ...state, ...patch };
   });
@@ -24,8 +26,9 @@ function harness(preview = fakePreview()) {
     fake.devices,
     update,
     () => preview as unknown as HTMLVideoElement,
+    setupPayloadHandler(update, transfers),
   );
-  return { ...fake, capture, preview, update, state: () => state };
+  return { ...fake, capture, preview, update, transfers, state: () => state };
 }
 
 /** A camera run that has reached its first scan. */
@@ -109,6 +112,40 @@ describe('camera run', () => {
     expect(h.decodes).toHaveLength(1);
   });
 
+  it('hands a transfer code from another authenticator to the import, and turns the camera off', async () => {
+    const h = harness();
+    const { track } = await activeRun(h);
+    h.decodes[0]?.answer.resolve(' otpauth-migration://offline?data=CgA%3D ');
+    await settle();
+    expect(h.transfers).toHaveBeenCalledWith(' otpauth-migration://offline?data=CgA%3D ');
+    expect(h.state()).toMatchObject({ view: 'scan', camera: 'idle', error: '' });
+    expect(track.stop).toHaveBeenCalled();
+  });
+
+  it('keeps looking while its dialog asks for the next code of a series', async () => {
+    const fake = fakeDevices();
+    const preview = fakePreview();
+    const seen: string[] = [];
+    const capture = createQrCapture(
+      fake.devices,
+      () => undefined,
+      () => preview as unknown as HTMLVideoElement,
+      (text) => {
+        seen.push(text);
+        return seen.length < 2 ? 'scan-on' : 'done';
+      },
+    );
+    const h = { ...fake, capture };
+    const { track } = await activeRun(h as unknown as ReturnType<typeof harness>);
+    h.decodes[0]?.answer.resolve('first');
+    await vi.advanceTimersByTimeAsync(250);
+    expect(track.stop).not.toHaveBeenCalled();
+    h.decodes[1]?.answer.resolve('second');
+    await settle();
+    expect(seen).toEqual(['first', 'second']);
+    expect(track.stop).toHaveBeenCalled();
+  });
+
   it.each([
     ['a web address', 'https://example.com/login', otpauthMessages.notSetup],
     ['a counter-based setup', 'otpauth://hotp/Acme?secret=JBSWY3DPEHPK3PXP', otpauthMessages.hotp],
@@ -141,7 +178,12 @@ describe('camera run', () => {
   it('is unavailable where the web view offers no camera at all', async () => {
     const h = harness();
     (h.devices as { getUserMedia: unknown }).getUserMedia = null;
-    const capture = createQrCapture(h.devices, h.update, () => null);
+    const capture = createQrCapture(
+      h.devices,
+      h.update,
+      () => null,
+      () => 'done',
+    );
     await capture.startCamera();
     expect(h.state()).toMatchObject({ camera: 'idle', error: captureMessages.cameraUnavailable });
   });

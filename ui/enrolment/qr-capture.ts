@@ -1,8 +1,7 @@
 import { captureMessages } from './capture-messages';
 import type { CaptureDevices, PixelBuffer } from './capture-devices';
-import { type EnrolmentUpdate, formFromDraft } from './enrolment-state';
+import type { CameraState } from './enrolment-state';
 import { messageOf } from './error-message';
-import { parseOtpauthUri } from './otpauth';
 import { scanSize } from './scan-size';
 
 export const acceptedImageTypes = [
@@ -34,18 +33,33 @@ function stopTracks(stream: MediaStream) {
   for (const track of stream.getTracks()) track.stop();
 }
 
+/** What capture shows of itself in the dialog that holds it. */
+export interface CaptureState {
+  readonly camera: CameraState;
+  readonly busy: boolean;
+  readonly error: string;
+}
+
+/**
+ * What the holding dialog does with a decoded payload. It throws the
+ * user-facing refusal of a payload it cannot take, and answers "scan-on" when
+ * the camera should keep looking, for the next code of a series.
+ */
+export type PayloadHandler = (text: string) => 'done' | 'scan-on';
+
 export type QrCapture = ReturnType<typeof createQrCapture>;
 
 /**
- * The camera run, the scan loop and the image import of one open add dialog.
+ * The camera run, the scan loop and the image import of one open dialog.
  * There are no locks: every asynchronous step remembers the generation it
  * started under and drops its result once a stop, a new start or the dialog's
  * closing has moved the generation on.
  */
 export function createQrCapture(
   devices: CaptureDevices,
-  update: EnrolmentUpdate,
+  update: (patch: Partial<CaptureState>) => void,
   preview: () => HTMLVideoElement | null,
+  takePayload: PayloadHandler,
 ) {
   let generation = 0;
   let open = true;
@@ -109,8 +123,8 @@ export function createQrCapture(
         const decode = await devices.loadDecoder();
         const text = await decode(pixels, size.width, size.height, true, cameraFrameBudgetMs);
         if (!isCurrent(run)) return;
-        if (text !== null) {
-          acceptQrPayload(text);
+        if (text !== null && takePayload(text) === 'done') {
+          stopCamera();
           return;
         }
       }
@@ -151,20 +165,13 @@ export function createQrCapture(
       const text = await decode(pixels, size.width, size.height, true);
       if (!isCurrent(run)) return;
       if (text === null) throw new Error(captureMessages.noQr);
-      acceptQrPayload(text);
+      takePayload(text);
     } catch (error) {
       if (isCurrent(run)) update({ error: messageOf(error, captureMessages.notOpened) });
     } finally {
       if (url !== undefined) devices.revokeObjectURL(url);
       if (open) update({ busy: false });
     }
-  }
-
-  /** A decoded payload: a setup goes to review, anything else is refused with its reason. */
-  function acceptQrPayload(text: string) {
-    const draft = parseOtpauthUri(text);
-    stopCamera();
-    update({ view: 'review', form: formFromDraft(draft), readFromQr: true, error: '' });
   }
 
   function onVisibilityChange() {
@@ -176,7 +183,6 @@ export function createQrCapture(
     startCamera,
     stopCamera,
     importQrImage,
-    acceptQrPayload,
     /** The dialog has closed: release everything without touching its state. */
     close() {
       devices.visibility.removeEventListener('visibilitychange', onVisibilityChange);

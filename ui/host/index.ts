@@ -5,3 +5,4 @@ export { openExternalLink } from './open-external-link';
 export { isAllowedSiteLink } from './site-link-policy';
 export { ExternalLink } from './ExternalLink';
 export { lazyModule } from './lazy-module';
+export { saveTextFile } from './save-text-file';

@@ -8,6 +8,8 @@ export interface VaultRequestOptions {
   readonly method?: 'GET' | 'POST' | 'DELETE';
   /** A JSON text. */
   readonly body?: string;
+  /** Sent as Idempotency-Key, so that a retry whose first answer was lost acts once. */
+  readonly idempotencyKey?: string;
 }
 
 const signInPaths: Readonly<Record<string, boolean>> = {
@@ -21,7 +23,7 @@ const fallbackMessage = 'Unable to complete this request.';
  * password of the body go to the identity provider, and the vault service gets
  * "{}" under the new user's token: it never sees a password. A 401 answer for a
  * signed-in user signs the identity out, since the service only ever uses 401
- * to refuse a token. No time-out, no retry.
+ * to refuse a token, except for a token too old for a sensitive request. No time-out, no retry.
  */
 export async function callVaultService<T = unknown>(
   path: string,
@@ -53,6 +55,7 @@ async function send<T>(
   const acting = identity ?? session;
   const headers: Record<string, string> = { 'Content-Type': 'application/json' };
   if (acting) headers.Authorization = `Bearer ${await tokenForSession(acting)}`;
+  if (options.idempotencyKey) headers['Idempotency-Key'] = options.idempotencyKey;
 
   const init: RequestInit = { method: options.method ?? 'GET', headers };
   if (body !== undefined) init.body = body;
@@ -60,11 +63,21 @@ async function send<T>(
   const answer = parseAnswer(await response.text());
 
   if (!response.ok) {
-    if (response.status === 401 && acting) await signOutIdentity();
+    if (response.status === 401 && acting && !asksForRecentSignIn(answer)) await signOutIdentity();
     throw serviceErrorOf(response.status, answer);
   }
   if (identity) return { ...identity, ...asRecord(answer) } as T;
   return answer as T;
+}
+
+/**
+ * The one 401 that keeps the session: the token is good but too old for a
+ * sensitive request, and the client answers by asking for the password again.
+ */
+export const recentSignInCode = 'recent-sign-in-required';
+
+function asksForRecentSignIn(answer: unknown): boolean {
+  return asRecord(answer).code === recentSignInCode;
 }
 
 /** An empty or unparsable body counts as an empty record. */

@@ -1,4 +1,4 @@
-import type { AuthenticatorDraft } from '../../enrolment';
+import type { AuthenticatorDraft, BackupAccount, ImportDraft } from '../../enrolment';
 import {
   type Session,
   type VaultAccount,
@@ -40,6 +40,8 @@ export interface DashboardDependencies {
   readonly hasPasswordProvider: () => boolean;
   readonly reauthenticateWithPassword: (password: string | undefined) => Promise<void>;
   readonly copyText: (text: string) => Promise<void>;
+  /** The desktop's save dialog: the chosen file's name, or null when cancelled. */
+  readonly saveTextFile: (suggestedName: string, text: string) => Promise<string | null>;
   readonly now?: () => number;
   readonly timers?: DashboardTimers;
   /** Where the window's focus event arrives. */
@@ -232,6 +234,38 @@ export function createDashboardController(deps: DashboardDependencies) {
     }
   }
 
+  /** Sends one part of an import; the dialog splits, retries and counts. */
+  async function importAccounts(
+    drafts: readonly ImportDraft[],
+    source: string,
+    idempotencyKey: string,
+  ): Promise<number> {
+    const answer = await api('/accounts/import', {
+      method: 'POST',
+      body: JSON.stringify({ source, accounts: drafts }),
+      idempotencyKey,
+    });
+    const imported = (answer as { imported?: unknown } | null)?.imported;
+    return typeof imported === 'number' ? imported : drafts.length;
+  }
+
+  /**
+   * The user's own accounts with their keys and login details. The vault
+   * hands them only to a recent sign-in, so the password is asked again when
+   * there is one; like deletion, the request goes straight to the request
+   * layer so that a refusal stays in the dialog.
+   */
+  async function exportAccounts(password: string | undefined): Promise<BackupAccount[]> {
+    if (deps.hasPasswordProvider()) await deps.reauthenticateWithPassword(password);
+    const answer = await deps.callVaultService(
+      '/export',
+      { method: 'POST', body: '{}' },
+      state.get().session,
+    );
+    const list = (answer as { accounts?: unknown } | null)?.accounts;
+    return Array.isArray(list) ? (list as BackupAccount[]) : [];
+  }
+
   function openDialog(dialog: DialogValue) {
     update({ dialogError: '', dialog });
   }
@@ -327,12 +361,15 @@ export function createDashboardController(deps: DashboardDependencies) {
     removeAccount,
     addAuthenticator,
     deleteAccount,
+    importAccounts,
+    exportAccounts,
     hasPasswordProvider: deps.hasPasswordProvider,
     openDialog,
     closeDialog,
     signOut,
     switchAccount,
     copyText: deps.copyText,
+    saveTextFile: deps.saveTextFile,
     openCredentialsPage(id: string) {
       update({ dialog: null, credentialsAccountId: id, section: 'Manage credentials' });
     },

@@ -14,8 +14,17 @@ export type AccountTab = (typeof accountTabs)[number];
 
 /** Dialogs about one account carry its id; the others are named by their kind. */
 export type AccountDialog = { readonly type: 'share' | 'manage' | 'delete'; readonly id: string };
+/** The import, with the transfer code that the add dialog read when it came from there. */
+export type ImportDialogValue = { readonly type: 'import'; readonly transferUri?: string };
 export type DialogValue =
-  'add' | 'deleteAccount' | 'help' | 'security' | 'workspace' | AccountDialog;
+  | 'add'
+  | 'deleteAccount'
+  | 'export'
+  | 'help'
+  | 'security'
+  | 'workspace'
+  | AccountDialog
+  | ImportDialogValue;
 
 /** Everything the dashboard shows except the clock, which ticks in a store of its own. */
 export interface DashboardState {
@@ -61,7 +70,7 @@ export function initialDashboardState(session: Session): DashboardState {
 /** The account a dialog is about, looked up afresh: none once it has left the list. */
 export function dialogAccount(state: DashboardState): VaultAccount | undefined {
   const { dialog } = state;
-  if (dialog === null || typeof dialog === 'string') return undefined;
+  if (dialog === null || typeof dialog === 'string' || dialog.type === 'import') return undefined;
   return state.accounts.find((account) => account.id === dialog.id);
 }
 

@@ -1,9 +1,18 @@
-import { KeyRound, type LucideIcon, Trash, Users } from 'lucide-preact';
+import { FileDown, FileInput, KeyRound, type LucideIcon, Trash, Users } from 'lucide-preact';
 import type { VaultAccount } from '../../service';
 import type { DialogValue } from '../controller/dashboard-state';
 
 export type DialogKind =
-  'add' | 'share' | 'delete' | 'deleteAccount' | 'manage' | 'security' | 'help' | 'workspace';
+  | 'add'
+  | 'import'
+  | 'export'
+  | 'share'
+  | 'delete'
+  | 'deleteAccount'
+  | 'manage'
+  | 'security'
+  | 'help'
+  | 'workspace';
 
 export interface DialogHeading {
   readonly kind: DialogKind;
@@ -24,6 +33,10 @@ export function dialogHeading(
   switch (type) {
     case 'add':
       return { kind: 'add', title: 'Add an authenticator.', Icon: KeyRound };
+    case 'import':
+      return { kind: 'import', title: 'Import accounts.', Icon: FileInput };
+    case 'export':
+      return { kind: 'export', title: 'Export your accounts.', Icon: FileDown };
     case 'share':
       return {
         kind: 'share',

@@ -11,6 +11,8 @@ interface SettingsSectionProps {
   readonly switchAccount: () => void;
   readonly signOut: () => void;
   readonly openDeleteAccount: () => void;
+  readonly openImport: () => void;
+  readonly openExport: () => void;
 }
 
 /** The account, where else the vault can be used, and the site's legal pages. */
@@ -41,6 +43,25 @@ export function SettingsSection(props: SettingsSectionProps) {
         >
           <button type="button" class="button danger" onClick={props.openDeleteAccount}>
             Delete account
+          </button>
+        </SettingRow>
+      </section>
+      <section class="table-card settings-card" aria-labelledby="settings-moving">
+        <h2 id="settings-moving">Moving in and out</h2>
+        <SettingRow
+          title="Import accounts"
+          text="Bring accounts from another authenticator or password manager."
+        >
+          <button type="button" class="button secondary" onClick={props.openImport}>
+            Import
+          </button>
+        </SettingRow>
+        <SettingRow
+          title="Export your accounts"
+          text="Save an encrypted backup or a plain list, or show QR codes for your phone."
+        >
+          <button type="button" class="button secondary" onClick={props.openExport}>
+            Export
           </button>
         </SettingRow>
       </section>

@@ -90,6 +90,7 @@ export function controllerWith(overrides: Partial<DashboardDependencies> = {}) {
       Promise.resolve(),
     ),
     copyText: vi.fn(() => Promise.resolve()),
+    saveTextFile: vi.fn(() => Promise.resolve<string | null>('saved.json')),
     focusTarget: new EventTarget(),
     ...overrides,
   };

@@ -12,6 +12,11 @@ const maxUriLength = 16384;
 const prefix = /^otpauth-migration:\/\/offline\?/i;
 const algorithmNames = ['SHA1', 'SHA1', 'SHA256', 'SHA512', 'MD5'];
 
+/** Whether a QR payload is meant as a transfer code, readable or not. */
+export function isTransferUri(text: string): boolean {
+  return prefix.test(trimWhiteSpace(text));
+}
+
 /**
  * The accounts of one transfer QR code (otpauth-migration://offline?data=…),
  * with its place in a batch of codes. Throws an Error with the user-facing

@@ -1,0 +1,1 @@
+export { otpauthLink, otpauthList } from './otpauth-link';
