@@ -81,7 +81,7 @@ export function correctRow(
     const edited = { ...row, [field]: value };
     try {
       validateManualEntry(edited);
-      return withoutKey({ ...edited, ownStatus: 'ready' as const }, 'ownReason');
+      return { ...edited, ownStatus: 'ready' as const, ownReason: undefined };
     } catch (error) {
       return { ...edited, ownStatus: 'invalid' as const, ownReason: (error as Error).message };
     }
@@ -109,20 +109,13 @@ function compareRows(
     const reason = duplicate ? importMessages.duplicate : row.ownReason;
     const inVault = status === 'ready' && vaultPairs.has(pairOf(row));
     return {
-      ...withoutKey(row, 'reason'),
+      ...row,
       status,
-      ...(reason ? { reason } : {}),
+      reason,
       inVault,
       checked: status === 'ready' && (fresh.has(row.id) ? !inVault : row.checked),
     };
   });
-}
-
-// Optional texts are left out rather than set to undefined, as exact optional types want.
-function withoutKey<T extends object, K extends keyof T>(value: T, key: K): Omit<T, K> {
-  const copy = { ...value };
-  delete copy[key];
-  return copy;
 }
 
 function pairOf(account: KnownAccount): string {

@@ -2,7 +2,7 @@ import type { AuthenticatorCategory } from '../authenticator-draft';
 import { validateManualEntry } from '../manual-entry';
 import { otpauthMessages, parseOtpauthUri } from '../otpauth';
 import { normalizeSetupKey } from '../setup-key';
-import { trimWhiteSpace } from '../text-rules';
+import { hasControlCharacter, trimWhiteSpace } from '../text-rules';
 import { importMessages } from './import-messages';
 
 /** Login details a password manager keeps beside the code. */
@@ -119,20 +119,42 @@ function readAccount(candidate: ImportCandidate): AccountFields {
 
 /**
  * What a refused entry shows of itself: the listed fields trimmed, the key
- * normalised when it can be. A URI that cannot be read shows nothing of it.
+ * normalised when it can be. A URI that the rules refuse still shows its
+ * label, so the user can tell which account stays behind; never its key.
  */
 function shownFields(candidate: ImportCandidate): AccountFields {
   if ('uri' in candidate) {
     try {
       return withDefaults(parseOtpauthUri(candidate.uri), candidate.defaults);
     } catch {
-      return { name: '', login: '', secret: '' };
+      return withDefaults({ ...labelOf(candidate.uri), secret: '' }, candidate.defaults);
     }
   }
   return {
     name: trimWhiteSpace(candidate.name),
     login: trimWhiteSpace(candidate.login),
     secret: normalizedOrAsWritten(candidate.secret),
+  };
+}
+
+/** The issuer and login a URI's label and issuer parameter name, read leniently for display. */
+function labelOf(uri: string): { name: string; login: string } {
+  const url = URL.parse(trimWhiteSpace(uri));
+  if (!url) return { name: '', login: '' };
+  let label = '';
+  try {
+    label = decodeURIComponent(url.pathname.replace(/^\/+/, ''));
+  } catch {
+    return { name: '', login: '' };
+  }
+  const pieces = label.split(':');
+  const login = trimWhiteSpace(pieces.length > 1 ? pieces.slice(1).join(':') : label);
+  const name = trimWhiteSpace(
+    url.searchParams.get('issuer') ?? (pieces.length > 1 ? pieces[0] : '') ?? '',
+  );
+  return {
+    name: hasControlCharacter(name) ? '' : name,
+    login: hasControlCharacter(login) ? '' : login,
   };
 }
 

@@ -24,8 +24,8 @@ describe('readImportFile on a list of otpauth URIs', () => {
     expect(batch.entries.map((entry) => [entry.name, entry.status, entry.reason])).toEqual([
       ['Acme', 'ready', undefined],
       ['Beta', 'ready', undefined],
-      ['', 'unsupported', otpauthMessages.hotp],
-      ['', 'unsupported', otpauthMessages.unsupportedCodeSettings],
+      ['Gamma', 'unsupported', otpauthMessages.hotp],
+      ['Delta', 'unsupported', otpauthMessages.unsupportedCodeSettings],
       ['', 'invalid', manualEntryMessages.name],
       ['Acme', 'duplicate', importMessages.duplicate],
     ]);
