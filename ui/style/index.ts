@@ -6,5 +6,6 @@ import './sharing.css';
 import './credentials.css';
 import './activity-settings.css';
 import './enrolment.css';
+import './import-export.css';
 
 export { BrandLockup } from './BrandLockup';

@@ -12,6 +12,12 @@ interface DialogFrameProps {
   children?: ComponentChildren;
 }
 
+// Bodies that need more width than a form: the people list and the import's table.
+const wideKinds: Partial<Record<DialogHeading['kind'], string>> = {
+  share: 'sharing-modal',
+  import: 'import-modal',
+};
+
 /** The common frame of every dialog: backdrop, close button, symbol, title, and the body. */
 export function DialogFrame({ dialog, heading, onClose, children }: DialogFrameProps) {
   const boxRef = useRef<HTMLElement>(null);
@@ -25,7 +31,7 @@ export function DialogFrame({ dialog, heading, onClose, children }: DialogFrameP
     <div class="modal-backdrop" onMouseDown={onBackdropPress}>
       <section
         ref={boxRef}
-        class={kind === 'share' ? 'modal sharing-modal' : 'modal'}
+        class={`modal${wideKinds[kind] ? ` ${wideKinds[kind]}` : ''}`}
         role="dialog"
         aria-modal="true"
         aria-labelledby="modal-title"

@@ -4,6 +4,8 @@ import { type BackupAccount, otpauthLink } from '../../enrolment';
 import { lazyModule } from '../../host';
 
 const qrModule = lazyModule(() => import('qr'));
+// The white margin a scanner needs around the symbol, in modules.
+const quietZone = 4;
 
 interface ExportQrCodesProps {
   accounts: readonly BackupAccount[];
@@ -38,7 +40,7 @@ export function ExportQrCodes({ accounts, onDone }: ExportQrCodesProps) {
     if (account) {
       void qrModule().then(({ default: encodeQR }) => {
         if (current)
-          setModules(encodeQR(otpauthLink(account), 'raw', { ecc: 'medium', border: 0 }));
+          setModules(encodeQR(otpauthLink(account), 'raw', { ecc: 'medium', border: quietZone }));
       });
     }
     return () => {
@@ -100,16 +102,11 @@ export function ExportQrCodes({ accounts, onDone }: ExportQrCodesProps) {
   );
 }
 
-// The white margin a scanner needs around the symbol, in modules.
-const quietZone = 4;
-
 /** The symbol drawn as one path of unit squares, crisp at any size. */
 function QrPicture({ modules, label }: { modules: boolean[][]; label: string }) {
-  const size = modules.length + 2 * quietZone;
+  const size = modules.length;
   const path = modules
-    .flatMap((row, y) =>
-      row.map((dark, x) => (dark ? `M${x + quietZone} ${y + quietZone}h1v1h-1z` : '')),
-    )
+    .flatMap((row, y) => row.map((dark, x) => (dark ? `M${x} ${y}h1v1h-1z` : '')))
     .join('');
   return (
     <svg viewBox={`0 0 ${size} ${size}`} role="img" aria-label={label} shape-rendering="crispEdges">
