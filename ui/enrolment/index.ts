@@ -8,17 +8,9 @@ export { normalizeSetupKey, setupKeyMessages } from './setup-key';
 export { otpauthMessages, parseOtpauthUri } from './otpauth';
 export { manualEntryMessages, validateManualEntry, type ManualEntryValues } from './manual-entry';
 export { AddAuthenticatorDialog, type AddAuthenticatorDialogProps } from './AddAuthenticatorDialog';
-export {
-  importMessages,
-  readImportFile,
-  readMigrationUri,
-  writeEncryptedBackup,
-  type BackupAccount,
-  type ImportBatch,
-  type ImportCredentials,
-  type ImportEntry,
-  type ImportStatus,
-} from './import';
+export type { BackupAccount, ImportBatch, ImportEntry } from './import';
+export { otpauthLink } from './export';
+export { loadFileFormats } from './load-file-formats';
 export {
   ImportDialog,
   type ImportDialogProps,
@@ -26,4 +18,3 @@ export {
   type KnownAccount,
   type SendImportPart,
 } from './import-dialog';
-export { otpauthLink, otpauthList } from './export';

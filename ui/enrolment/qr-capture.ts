@@ -45,7 +45,8 @@ export interface CaptureState {
  * user-facing refusal of a payload it cannot take, and answers "scan-on" when
  * the camera should keep looking, for the next code of a series.
  */
-export type PayloadHandler = (text: string) => 'done' | 'scan-on';
+export type PayloadHandler = (text: string) => PayloadVerdict | Promise<PayloadVerdict>;
+type PayloadVerdict = 'done' | 'scan-on';
 
 export type QrCapture = ReturnType<typeof createQrCapture>;
 
@@ -123,7 +124,7 @@ export function createQrCapture(
         const decode = await devices.loadDecoder();
         const text = await decode(pixels, size.width, size.height, true, cameraFrameBudgetMs);
         if (!isCurrent(run)) return;
-        if (text !== null && takePayload(text) === 'done') {
+        if (text !== null && (await takePayload(text)) === 'done' && isCurrent(run)) {
           stopCamera();
           return;
         }
@@ -165,7 +166,7 @@ export function createQrCapture(
       const text = await decode(pixels, size.width, size.height, true);
       if (!isCurrent(run)) return;
       if (text === null) throw new Error(captureMessages.noQr);
-      takePayload(text);
+      await takePayload(text);
     } catch (error) {
       if (isCurrent(run)) update({ error: messageOf(error, captureMessages.notOpened) });
     } finally {

@@ -1,5 +1,5 @@
 import { type EnrolmentUpdate, formFromDraft } from './enrolment-state';
-import { isTransferUri } from './import';
+import { isTransferUri } from './import/transfer-uri';
 import { parseOtpauthUri } from './otpauth';
 import type { PayloadHandler } from './qr-capture';
 

@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { readImportFile } from '../../enrolment';
+import { loadFileFormats } from '../../enrolment';
 import { ServiceError } from '../../service';
 import { advance, renderDashboard } from '../test-support/render-dashboard';
 import { account } from '../test-support/scripted-vault';
@@ -65,6 +65,7 @@ describe('exporting one’s own accounts', () => {
     await vi.waitFor(() => expect(deps.saveTextFile).toHaveBeenCalled(), { timeout: 10_000 });
     const [name, text] = vi.mocked(deps.saveTextFile).mock.calls[0] ?? [];
     expect(name).toBe('mossgate-backup-2026-12-18.json');
+    const { readImportFile } = await loadFileFormats();
     const batch = await readImportFile(
       name ?? '',
       new TextEncoder().encode(text),

@@ -1,9 +1,9 @@
 import { FileDown, TriangleAlert } from 'lucide-preact';
 import { useId, useState } from 'preact/hooks';
-import type { BackupAccount } from '../../enrolment';
+import { type BackupAccount, loadFileFormats } from '../../enrolment';
 import { useController } from '../controller-context';
 import { failureMessage } from '../controller/failure-message';
-import { type ExportFormat, checkBackupPassword, exportFile, exportMessages } from './export-file';
+import { type ExportFormat, checkBackupPassword, exportMessages } from './export-file';
 import { ExportQrCodes } from './ExportQrCodes';
 
 const formats: readonly { value: ExportFormat; title: string; text: string }[] = [
@@ -61,6 +61,7 @@ export function ExportDialog() {
         setCodes(accounts);
         return;
       }
+      const { exportFile } = await loadFileFormats();
       const file = await exportFile(format, accounts, backupPassword, new Date());
       const saved = await saveTextFile(file.name, file.text);
       if (saved === null) {

@@ -1,1 +1,2 @@
+export { exportFile, type ExportFile } from './export-file';
 export { otpauthLink, otpauthList } from './otpauth-link';

@@ -1,4 +1,4 @@
-import type { BackupAccount } from '../import';
+import type { BackupAccount } from '../import/mossgate-backup';
 
 /**
  * The account as a standard otpauth link (the Key Uri Format): the issuer in

@@ -2,7 +2,7 @@ import type { RefObject } from 'preact';
 import { Camera, FileUp, ListChecks } from 'lucide-preact';
 import { useRef, useState } from 'preact/hooks';
 import { CameraArea } from '../CameraArea';
-import { importMessages } from '../import';
+import { importMessages } from '../import/import-messages';
 import { useFocusWhenLost } from '../use-focus-when-lost';
 import { type ImportDialogState, missingCodes } from './import-dialog-state';
 import type { ImportDialogModel } from './import-dialog-model';

@@ -51,7 +51,7 @@ export function ImportDialog({
   );
   useEffect(() => model.close, [model]);
   useEffect(() => {
-    if (transferUri) model.takeTransfer(transferUri);
+    if (transferUri) void model.takeTransfer(transferUri);
   }, [model, transferUri]);
 
   switch (state.step) {

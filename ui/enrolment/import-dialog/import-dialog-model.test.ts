@@ -154,30 +154,30 @@ describe('a batch of transfer codes', () => {
       ),
     );
 
-  it('collects the codes in any order, ignores one read twice, and names those still missing', () => {
+  it('collects the codes in any order, ignores one read twice, and names those still missing', async () => {
     const h = harness();
-    h.model.takeTransfer(code(1));
-    h.model.takeTransfer(code(1));
+    await h.model.takeTransfer(code(1));
+    await h.model.takeTransfer(code(1));
     expect(h.state().transfer).toEqual({ id: 7, size: 3, read: [1] });
     expect(missingCodes(h.state().transfer ?? { id: 0, size: 0, read: [] })).toEqual([1, 3]);
-    h.model.takeTransfer(code(0));
+    await h.model.takeTransfer(code(0));
     expect(h.state().step).toBe('choose');
-    h.model.takeTransfer(code(2));
+    await h.model.takeTransfer(code(2));
     expect(h.state().step).toBe('preview');
     expect(h.state().rows.map((row) => row.name)).toEqual(['Svc1', 'Svc0', 'Svc2']);
   });
 
-  it('starts over with a code of another batch', () => {
+  it('starts over with a code of another batch', async () => {
     const h = harness();
-    h.model.takeTransfer(code(0));
-    h.model.takeTransfer(code(1, 8));
+    await h.model.takeTransfer(code(0));
+    await h.model.takeTransfer(code(1, 8));
     expect(h.state().transfer).toEqual({ id: 8, size: 3, read: [1] });
     expect(h.state().rows.map((row) => row.name)).toEqual(['Svc1']);
   });
 
-  it('refuses a setup QR in place of a transfer code', () => {
+  it('refuses a setup QR in place of a transfer code', async () => {
     const h = harness();
-    h.model.takeTransfer(key(1));
+    await h.model.takeTransfer(key(1));
     expect(h.state()).toMatchObject({ step: 'choose', error: importMessages.notTransfer });
   });
 });

@@ -1,7 +1,9 @@
 import type { AuthenticatorCategory } from '../authenticator-draft';
 import type { CaptureDevices } from '../capture-devices';
 import { messageOf } from '../error-message';
-import { type ImportBatch, importMessages, readImportFile, readMigrationUri } from '../import';
+import type { ImportBatch } from '../import/import-entry';
+import { importMessages } from '../import/import-messages';
+import { loadFileFormats } from '../load-file-formats';
 import { createQrCapture } from '../qr-capture';
 import { type ImportDialogState, initialImportState } from './import-dialog-state';
 import { type KnownAccount, appendRows, correctRow, rowsToSend } from './import-rows';
@@ -49,8 +51,9 @@ export function createImportDialog(deps: ImportDialogDependencies) {
    * order; a code read again is ignored, and a code of another batch starts
    * over. The camera looks on until the batch is complete.
    */
-  function takeTransferCode(text: string): 'done' | 'scan-on' {
-    const batch = readMigrationUri(text);
+  async function takeTransferCode(text: string): Promise<'done' | 'scan-on'> {
+    const batch = (await loadFileFormats()).readMigrationUri(text);
+    if (!open) return 'done';
     const part = batch.batch;
     if (!part || part.size <= 1) {
       showBatch(batch);
@@ -81,6 +84,7 @@ export function createImportDialog(deps: ImportDialogDependencies) {
     try {
       const bytes = new Uint8Array(await file.arrayBuffer());
       try {
+        const { readImportFile } = await loadFileFormats();
         const batch = await readImportFile(file.name, bytes);
         if (open) showBatch(batch);
       } catch (error) {
@@ -100,6 +104,7 @@ export function createImportDialog(deps: ImportDialogDependencies) {
     if (!locked || get().busy) return;
     update({ busy: true, error: '' });
     try {
+      const { readImportFile } = await loadFileFormats();
       const batch = await readImportFile(locked.fileName, locked.bytes, password);
       if (open) showBatch(batch);
     } catch (error) {
@@ -153,11 +158,11 @@ export function createImportDialog(deps: ImportDialogDependencies) {
     unlock,
     start,
     /** A transfer code read elsewhere, the add dialog's camera most often. */
-    takeTransfer(text: string) {
+    async takeTransfer(text: string): Promise<void> {
       try {
-        if (takeTransferCode(text) === 'done') capture.stopCamera();
+        if ((await takeTransferCode(text)) === 'done') capture.stopCamera();
       } catch (error) {
-        update({ error: messageOf(error, importMessages.notTransfer) });
+        if (open) update({ error: messageOf(error, importMessages.notTransfer) });
       }
     },
     /** Shows what a batch of transfer codes gave so far, without the codes still missing. */

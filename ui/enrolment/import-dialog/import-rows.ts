@@ -1,10 +1,6 @@
 import type { AuthenticatorCategory } from '../authenticator-draft';
-import {
-  importMessages,
-  type ImportCredentials,
-  type ImportEntry,
-  type ImportStatus,
-} from '../import';
+import type { ImportCredentials, ImportEntry, ImportStatus } from '../import/import-entry';
+import { importMessages } from '../import/import-messages';
 import { manualEntryMessages, validateManualEntry } from '../manual-entry';
 
 /** An account the vault already holds, as the import compares it. */

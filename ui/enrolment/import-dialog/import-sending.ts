@@ -1,5 +1,5 @@
 import { type AuthenticatorDraft, createAuthenticatorDraft } from '../authenticator-draft';
-import type { ImportCredentials } from '../import';
+import type { ImportCredentials } from '../import/import-entry';
 import type { ImportRow } from './import-rows';
 
 /** One account of an import request: the add dialog's draft with the login details beside it. */

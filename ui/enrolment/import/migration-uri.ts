@@ -4,18 +4,13 @@ import { base32Encode } from './base32-encode';
 import { checkImportEntries, type ImportBatch, type ImportCandidate } from './import-entry';
 import { importMessages, refuse } from './import-messages';
 import { decodeMigrationPayload, type OtpParameters } from './migration-payload';
+import { isTransferUri } from './transfer-uri';
 
 export const transferSource = 'Transfer QR code';
 
 // A transfer code holds at most a few kilobytes; anything longer is not one.
 const maxUriLength = 16384;
-const prefix = /^otpauth-migration:\/\/offline\?/i;
 const algorithmNames = ['SHA1', 'SHA1', 'SHA256', 'SHA512', 'MD5'];
-
-/** Whether a QR payload is meant as a transfer code, readable or not. */
-export function isTransferUri(text: string): boolean {
-  return prefix.test(trimWhiteSpace(text));
-}
 
 /**
  * The accounts of one transfer QR code (otpauth-migration://offline?data=…),
@@ -25,7 +20,7 @@ export function isTransferUri(text: string): boolean {
 export function readMigrationUri(text: string): ImportBatch {
   if (text.length > maxUriLength) refuse(importMessages.notTransfer);
   const uri = trimWhiteSpace(text);
-  if (!prefix.test(uri)) refuse(importMessages.notTransfer);
+  if (!isTransferUri(uri)) refuse(importMessages.notTransfer);
   const payload = decodeOrRefuse(dataParameter(uri.slice(uri.indexOf('?') + 1)));
   const batch =
     payload.batchSize > 0
