@@ -27,12 +27,17 @@ constexpr Caller own_page{.window_label = "main", .page_uri = "mossgate://localh
 
 class BridgeTest : public ::testing::Test {
 protected:
-  /// Sends one message and returns "ok" or the refusal text.
+  /// Sends one message and returns "ok", "ok <value as JSON>" or the refusal text.
   std::string send(const nlohmann::json& message, const Caller& caller = own_page) {
     std::string outcome = "(no answer)";
-    bridge.dispatch(caller, message.dump(), desktop, [&outcome](const Result<void>& result) {
-      outcome = result.ok() ? "ok" : result.error();
-    });
+    bridge.dispatch(caller, message.dump(), desktop,
+                    [&outcome](const commands::CommandResult& result) {
+                      if (!result.ok()) {
+                        outcome = result.error();
+                      } else {
+                        outcome = result.value() ? "ok " + result.value()->dump() : "ok";
+                      }
+                    });
     return outcome;
   }
 
@@ -109,7 +114,7 @@ TEST_F(BridgeTest, RefusesMissingOrMistypedArguments) {
 TEST_F(BridgeTest, RefusesMalformedMessages) {
   std::string outcome;
   bridge.dispatch(own_page, "{not json", desktop,
-                  [&outcome](const Result<void>& result) { outcome = result.error(); });
+                  [&outcome](const commands::CommandResult& result) { outcome = result.error(); });
   EXPECT_EQ(outcome, "The command (unnamed) is not allowed.");
 }
 
