@@ -57,4 +57,8 @@ NativeComponent clipboard_component();
 /// link clicks to it.
 NativeComponent opener_component();
 
+/// The file saver: saveTextFile, which writes text to a file the user chooses
+/// in the desktop's save chooser.
+NativeComponent files_component();
+
 } // namespace mossgate::commands
