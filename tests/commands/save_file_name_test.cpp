@@ -28,7 +28,7 @@ TEST(SaveFileName, KeepsOnlyTheLastPathPartWithoutControlsOrBrokenUtf8) {
       {"exports/accounts.txt", "accounts.txt"},
       {"/etc/passwd", "passwd"},
       {"../../.ssh/authorized_keys", "authorized_keys"},
-      {"..\\..\\Startup\\run.bat", "run.bat"},
+      {R"(..\..\Startup\run.bat)", "run.bat"},
       {"..", fallback},
       {".", fallback},
       {"backups/..", fallback},

@@ -95,7 +95,7 @@ TEST_F(PrivateFile, ReplacesASymbolicLinkRatherThanWritingThroughIt) {
 }
 
 TEST_F(PrivateFile, WritesLargeTextsWhole) {
-  std::string text(16 * 1024 * 1024, '\0');
+  std::string text(std::size_t{16} * 1024 * 1024, '\0');
   for (std::size_t i = 0; i < text.size(); ++i) {
     text[i] = static_cast<char>('a' + i % 26);
   }

@@ -1,8 +1,8 @@
 #include "platform/private_file.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
-#include <stdlib.h> // mkostemp is POSIX, not in <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -20,12 +20,11 @@ Error failure(int error) {
 /// renamed into place.
 class TemporaryFile {
 public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {
-    // mkostemp opens with O_CREAT | O_EXCL, so a link planted under the name is
-    // never followed, and the file is new and ours.
-    descriptor_ = mkostemp(path_.data(), O_CLOEXEC);
-    created_ = descriptor_ >= 0;
-  }
+  // mkostemp opens with O_CREAT | O_EXCL, so a link planted under the name is
+  // never followed, and the file is new and ours.
+  explicit TemporaryFile(std::string path)
+      : path_(std::move(path)), descriptor_(::mkostemp(path_.data(), O_CLOEXEC)),
+        created_(descriptor_ >= 0) {}
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   TemporaryFile(TemporaryFile&&) = delete;
