@@ -3,7 +3,7 @@
 // GTK_USE_PORTAL=0 keeps GTK's own chooser in the host's process (no desktop
 // portal runs here), and GSETTINGS_BACKEND=memory keeps its settings in memory.
 import { execFile } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import type { WebDriver } from 'selenium-webdriver';
@@ -35,7 +35,7 @@ describe('saving a text file through the save chooser', () => {
       GSETTINGS_BACKEND: 'memory',
     });
     driver = host.driver;
-    await run('mkdir', ['-p', exports]);
+    mkdirSync(exports);
     mainWindow = (await x11('xdotool', 'search', '--onlyvisible', '--name', '^Mossgate$')).trim();
   });
 
@@ -77,30 +77,23 @@ describe('saving a text file through the save chooser', () => {
     return window ?? '';
   }
 
-  /** Starts hostBridge.invoke in the page; `settled` reports how its promise settled. */
-  async function start(command: string, args: unknown) {
-    const id = (await driver.executeScript(
+  /** Starts saveTextFile in the page; `settled` reports how its promise settled. */
+  async function startSave(args: unknown) {
+    const id = await driver.executeScript<number>(
       `const calls = (window.saveCalls ??= []);
        const id = calls.length;
        calls.push(null);
-       window.hostBridge.invoke(arguments[0], arguments[1]).then(
+       window.hostBridge.invoke('saveTextFile', arguments[0]).then(
          (value) => { calls[id] = { ok: true, value, type: typeof value }; },
          (error) => { calls[id] = { ok: false, value: String(error), type: typeof error }; });
        return id;`,
-      command,
       args,
-    )) as number;
-    const settled = async (): Promise<Outcome> => {
-      let outcome: Outcome | null = null;
-      await driver.wait(async () => {
-        outcome = (await driver.executeScript(
-          'return window.saveCalls[arguments[0]]',
-          id,
-        )) as Outcome | null;
-        return outcome !== null;
-      }, 10_000);
-      return outcome as unknown as Outcome;
-    };
+    );
+    const settled = async () =>
+      (await driver.wait(
+        () => driver.executeScript<Outcome | null>('return window.saveCalls[arguments[0]]', id),
+        10_000,
+      )) as Outcome;
     return { settled };
   }
 
@@ -108,7 +101,7 @@ describe('saving a text file through the save chooser', () => {
 
   it('writes the text to the chosen file, readable by the user alone, and resolves with its name', async () => {
     const text = 'otpauth://totp/Mossgate:ada%40example.com?secret=JBSWY3DPEHPK3PXP\n— ключ ✓\n';
-    const call = await start('saveTextFile', {
+    const call = await startSave({
       suggestedName: '../exports/Mossgate accounts.txt',
       text,
     });
@@ -135,7 +128,7 @@ describe('saving a text file through the save chooser', () => {
   it('replaces an existing file once the user confirms, leaving it private', async () => {
     const target = join(exports, 'readable.txt');
     writeFileSync(target, 'an older export that anyone could read\n', { mode: 0o644 });
-    const call = await start('saveTextFile', { suggestedName: 'readable.txt', text: 'new\n' });
+    const call = await startSave({ suggestedName: 'readable.txt', text: 'new\n' });
     const chooser = await openChooser();
     await x11('xdotool', 'key', 'ctrl+a', 'type', '--delay', '15', target);
     await x11('xdotool', 'key', 'Return');
@@ -163,7 +156,7 @@ describe('saving a text file through the save chooser', () => {
 
   it('resolves with null and writes nothing when the user cancels', async () => {
     const before = readdirSync(exports);
-    const call = await start('saveTextFile', { suggestedName: 'cancelled.txt', text: 'x' });
+    const call = await startSave({ suggestedName: 'cancelled.txt', text: 'x' });
     await openChooser();
     await x11('xdotool', 'key', 'Escape');
     expect(await call.settled()).toEqual({ ok: true, value: null, type: 'object' });
@@ -173,9 +166,9 @@ describe('saving a text file through the save chooser', () => {
   });
 
   it('refuses a second save while a chooser is open', async () => {
-    const first = await start('saveTextFile', { suggestedName: 'first.txt', text: 'x' });
+    const first = await startSave({ suggestedName: 'first.txt', text: 'x' });
     await openChooser();
-    const second = await start('saveTextFile', { suggestedName: 'second.txt', text: 'y' });
+    const second = await startSave({ suggestedName: 'second.txt', text: 'y' });
     expect(await second.settled()).toEqual({
       ok: false,
       value: 'A save dialog is already open.',
@@ -187,7 +180,7 @@ describe('saving a text file through the save chooser', () => {
   });
 
   it('refuses texts over 16 MiB without opening a chooser', async () => {
-    const call = await start('saveTextFile', {
+    const call = await startSave({
       suggestedName: 'big.txt',
       text: 'x'.repeat(16 * 1024 * 1024 + 1),
     });
