@@ -1,6 +1,6 @@
-// copyText and openExternalLink load their command modules on first use; the
-// build must keep each of those modules in a chunk of its own, out of the
-// chunk of the code that calls them.
+// copyText, openExternalLink and saveTextFile load their command modules on
+// first use; the build must keep each of those modules in a chunk of its own,
+// out of the chunk of the code that calls them.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -16,8 +16,9 @@ async function buildCaller(): Promise<Rollup.OutputChunk[]> {
   const entry = join(scratch, 'caller.ts');
   writeFileSync(
     entry,
-    `import { copyText, openExternalLink } from '${hostFolder}/index';\n` +
-      `document.body.onclick = () => Promise.all([copyText('x'), openExternalLink('x')]);\n`,
+    `import { copyText, openExternalLink, saveTextFile } from '${hostFolder}/index';\n` +
+      `document.body.onclick = () =>\n` +
+      `  Promise.all([copyText('x'), openExternalLink('x'), saveTextFile('x', 'y')]);\n`,
   );
   const output = (await build({
     configFile: false,
@@ -30,17 +31,16 @@ async function buildCaller(): Promise<Rollup.OutputChunk[]> {
 describe('the lazily loaded host command modules', () => {
   it('are chunks of their own, loaded dynamically', async () => {
     const chunks = await buildCaller();
+    const modules = ['clipboard-command.ts', 'open-url-command.ts', 'save-text-file-command.ts'];
     const holding = (file: string) =>
       chunks.filter((chunk) => chunk.moduleIds.includes(join(hostFolder, file)));
-    const [clipboard] = holding('clipboard-command.ts');
-    const [opener] = holding('open-url-command.ts');
-    expect(holding('clipboard-command.ts')).toHaveLength(1);
-    expect(holding('open-url-command.ts')).toHaveLength(1);
-    expect(clipboard?.isDynamicEntry).toBe(true);
-    expect(opener?.isDynamicEntry).toBe(true);
-    expect(clipboard?.fileName).not.toBe(opener?.fileName);
-    expect(chunks.find((chunk) => chunk.isEntry)?.moduleIds).not.toContain(
-      join(hostFolder, 'clipboard-command.ts'),
-    );
+    for (const file of modules) {
+      expect(holding(file), file).toHaveLength(1);
+      expect(holding(file)[0]?.isDynamicEntry, file).toBe(true);
+    }
+    const files = modules.map((file) => holding(file)[0]?.fileName);
+    expect(new Set(files).size).toBe(modules.length);
+    const entry = chunks.find((chunk) => chunk.isEntry)?.moduleIds ?? [];
+    for (const file of modules) expect(entry, file).not.toContain(join(hostFolder, file));
   });
 });

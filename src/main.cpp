@@ -1,5 +1,5 @@
 // The desktop host: one window with a web view showing the embedded UI, and the
-// two native commands it offers the page. It reads no argument, environment
+// native commands it offers the page. It reads no argument, environment
 // variable or file of its own; everything it needs is compiled in.
 #include "app/context.hpp"
 #include "commands/native_component.hpp"
@@ -17,6 +17,7 @@ int start() {
   mossgate::platform::ShellBuilder builder;
   builder.add_component(mossgate::commands::clipboard_component());
   builder.add_component(mossgate::commands::opener_component());
+  builder.add_component(mossgate::commands::files_component());
 
   auto context = mossgate::app::build_context_on_large_stack();
   if (!context.ok()) {

@@ -31,7 +31,7 @@ const commands::NativeCommand* Bridge::find_command(std::string_view name) const
 }
 
 void Bridge::dispatch(const Caller& caller, std::string_view message_json,
-                      platform::DesktopServices& services, platform::Completion done) const {
+                      platform::DesktopServices& services, commands::CommandDone done) const {
   const auto message = nlohmann::json::parse(message_json, nullptr, false);
   const auto field = [&message](const char* key) {
     return message.is_object() && message.contains(key) ? message.at(key) : nlohmann::json();
@@ -78,9 +78,8 @@ std::string bridge_page_script(std::string_view token) {
   const invoke = (command, args = {}, options = undefined) => {
     void options;
     lastId += 1;
-    return post({ token, id: lastId, command, args }).then(
-      () => undefined,
-      (error) => Promise.reject(textOf(error)),
+    return post({ token, id: lastId, command, args }).catch((error) =>
+      Promise.reject(textOf(error)),
     );
   };
   const define = (name, value) =>

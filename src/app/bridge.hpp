@@ -26,7 +26,7 @@ public:
 
   /// Checks and runs one message; `done` receives the result or the refusal text.
   void dispatch(const Caller& caller, std::string_view message_json,
-                platform::DesktopServices& services, platform::Completion done) const;
+                platform::DesktopServices& services, commands::CommandDone done) const;
 
 private:
   [[nodiscard]] const commands::NativeCommand* find_command(std::string_view name) const;

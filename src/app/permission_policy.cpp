@@ -13,8 +13,13 @@ PermissionPolicy permission_policy(std::string_view site_host) {
       .origin = std::string(app_origin),
       .grants =
           {
+              // clipboard: writing text only; reading, HTML, images and clearing are not granted
               {.command = "writeClipboardText", .url_scope = std::nullopt},
+              // URL opener: site links only; opening files and folders is not granted
               {.command = "openUrlInBrowser", .url_scope = commands::site_scope(site_host)},
+              // files: saving text where the user chooses; reading or opening files and
+              // choosing folders are not granted
+              {.command = "saveTextFile", .url_scope = std::nullopt},
           },
   };
 }

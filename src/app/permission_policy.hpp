@@ -24,8 +24,9 @@ struct PermissionPolicy {
   std::vector<Grant> grants;
 };
 
-/// The policy of this program: the clipboard writer and the URL opener scoped to
-/// the product web site, for the window "main" showing the application-local origin.
+/// The policy of this program: the clipboard writer, the URL opener scoped to
+/// the product web site and the file saver, for the window "main" showing the
+/// application-local origin.
 PermissionPolicy permission_policy(std::string_view site_host);
 
 /// The grant of `command` for a caller, or nullptr when the policy refuses it.

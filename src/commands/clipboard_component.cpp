@@ -6,12 +6,12 @@ namespace mossgate::commands {
 NativeComponent clipboard_component() {
   // The optional "label" argument only describes the text; the clipboard needs none.
   CommandRunner write_text = [](const nlohmann::json& args, platform::DesktopServices& services,
-                                platform::Completion done) {
+                                CommandDone done) {
     auto text = text_argument(args, "writeClipboardText", "text");
     if (!text.ok()) {
       return done(Error{text.error()});
     }
-    services.write_clipboard_text(std::move(text).value(), std::move(done));
+    services.write_clipboard_text(std::move(text).value(), without_value(std::move(done)));
   };
   return {.name = "clipboard",
           .commands = {{.name = "writeClipboardText", .run = std::move(write_text)}},

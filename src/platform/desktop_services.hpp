@@ -2,12 +2,25 @@
 #include "app/result.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace mossgate::platform {
 
 /// Called once when a native operation has finished, on the event-loop thread.
 using Completion = std::function<void(Result<void>)>;
+
+/// What the save chooser shows.
+struct SaveDialog {
+  std::string title;
+  /// The accept button's label, with "_" before its mnemonic.
+  std::string accept_label;
+  /// The file name proposed in the name field.
+  std::string current_name;
+};
+
+/// Called once with the path the user chose, or nothing when they cancelled.
+using SaveChoice = std::function<void(Result<std::optional<std::string>>)>;
 
 /// What the native commands need from the desktop; each backend implements it.
 class DesktopServices {
@@ -23,6 +36,12 @@ public:
   virtual void write_clipboard_text(std::string text, Completion done) = 0;
   /// Opens `uri` with the desktop's default handler for its scheme.
   virtual void open_uri(std::string uri, Completion done) = 0;
+  /// Asks where to save in the desktop's save chooser, modal over the window,
+  /// confirming before a file is replaced; one chooser at a time.
+  virtual void choose_save_path(const SaveDialog& dialog, SaveChoice chosen) = 0;
+  /// Replaces the file at `path` with `text`, private to the user and never
+  /// half-written (write_private_file), off the event-loop thread.
+  virtual void save_private_file(std::string path, std::string text, Completion done) = 0;
 };
 
 } // namespace mossgate::platform

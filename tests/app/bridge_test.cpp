@@ -18,8 +18,20 @@ public:
     done(failure.empty() ? Result<void>() : Result<void>(Error{failure}));
   }
 
+  void choose_save_path(const platform::SaveDialog& dialog, platform::SaveChoice chosen) override {
+    calls.push_back("choose:" + dialog.title + "|" + dialog.accept_label + "|" +
+                    dialog.current_name);
+    chosen(choice);
+  }
+  void save_private_file(std::string path, std::string text, platform::Completion done) override {
+    calls.push_back("save:" + path + ":" + text.substr(0, 16));
+    done(failure.empty() ? Result<void>() : Result<void>(Error{failure}));
+  }
+
   std::vector<std::string> calls;
   std::string failure;
+  /// What the save chooser answers.
+  Result<std::optional<std::string>> choice{std::optional<std::string>()};
 };
 
 constexpr const char* token = "0123456789abcdef0123456789abcdef";
@@ -27,12 +39,17 @@ constexpr Caller own_page{.window_label = "main", .page_uri = "mossgate://localh
 
 class BridgeTest : public ::testing::Test {
 protected:
-  /// Sends one message and returns "ok" or the refusal text.
+  /// Sends one message and returns "ok", "ok <value as JSON>" or the refusal text.
   std::string send(const nlohmann::json& message, const Caller& caller = own_page) {
     std::string outcome = "(no answer)";
-    bridge.dispatch(caller, message.dump(), desktop, [&outcome](const Result<void>& result) {
-      outcome = result.ok() ? "ok" : result.error();
-    });
+    bridge.dispatch(caller, message.dump(), desktop,
+                    [&outcome](const commands::CommandResult& result) {
+                      if (!result.ok()) {
+                        outcome = result.error();
+                      } else {
+                        outcome = result.value() ? "ok " + result.value()->dump() : "ok";
+                      }
+                    });
     return outcome;
   }
 
@@ -41,9 +58,10 @@ protected:
   }
 
   RecordingDesktop desktop;
-  Bridge bridge{permission_policy("site.example"),
-                token,
-                {commands::clipboard_component(), commands::opener_component()}};
+  Bridge bridge{
+      permission_policy("site.example"),
+      token,
+      {commands::clipboard_component(), commands::opener_component(), commands::files_component()}};
 };
 
 TEST_F(BridgeTest, RunsGrantedCommandsWithTheirArguments) {
@@ -60,19 +78,25 @@ TEST_F(BridgeTest, PassesTheDesktopFailureTextOn) {
 }
 
 TEST_F(BridgeTest, RefusesCallersOtherThanTheOwnPageNamingTheCommand) {
-  const std::string refused = "The command writeClipboardText is not allowed.";
-  auto wrong_token = call("writeClipboardText", {{"text", "x"}});
-  wrong_token["token"] = "guess";
-  auto no_token = call("writeClipboardText", {{"text", "x"}});
-  no_token.erase("token");
-  EXPECT_EQ(send(wrong_token), refused);
-  EXPECT_EQ(send(no_token), refused);
-  EXPECT_EQ(send(call("writeClipboardText", {{"text", "x"}}),
-                 {.window_label = "main", .page_uri = "https://evil.example/index.html"}),
-            refused);
-  EXPECT_EQ(send(call("writeClipboardText", {{"text", "x"}}),
-                 {.window_label = "second", .page_uri = own_page.page_uri}),
-            refused);
+  const std::pair<const char*, nlohmann::json> commands[] = {
+      {"writeClipboardText", {{"text", "x"}}},
+      {"openUrlInBrowser", {{"url", "https://site.example/privacy"}}},
+      {"saveTextFile", {{"suggestedName", "accounts.txt"}, {"text", "x"}}},
+  };
+  for (const auto& [command, args] : commands) {
+    const std::string refused = std::string("The command ") + command + " is not allowed.";
+    auto wrong_token = call(command, args);
+    wrong_token["token"] = "guess";
+    auto no_token = call(command, args);
+    no_token.erase("token");
+    EXPECT_EQ(send(wrong_token), refused);
+    EXPECT_EQ(send(no_token), refused);
+    EXPECT_EQ(send(call(command, args),
+                   {.window_label = "main", .page_uri = "https://evil.example/index.html"}),
+              refused);
+    EXPECT_EQ(send(call(command, args), {.window_label = "second", .page_uri = own_page.page_uri}),
+              refused);
+  }
   EXPECT_TRUE(desktop.calls.empty());
 }
 
@@ -106,10 +130,59 @@ TEST_F(BridgeTest, RefusesMissingOrMistypedArguments) {
   EXPECT_TRUE(desktop.calls.empty());
 }
 
+nlohmann::json save(std::string suggested_name, std::string text) {
+  return {{"token", token},
+          {"id", 1},
+          {"command", "saveTextFile"},
+          {"args", {{"suggestedName", std::move(suggested_name)}, {"text", std::move(text)}}}};
+}
+
+TEST_F(BridgeTest, SavesTextToTheChosenFileAndResolvesWithItsName) {
+  desktop.choice = std::optional<std::string>("/home/ada/Documents/Mossgate accounts.txt");
+  EXPECT_EQ(send(save("../../exports/accounts.txt", "otpauth://totp/x")),
+            R"(ok "Mossgate accounts.txt")");
+  EXPECT_EQ(desktop.calls, (std::vector<std::string>{
+                               "choose:Save your accounts|_Save|accounts.txt",
+                               "save:/home/ada/Documents/Mossgate accounts.txt:otpauth://totp/x",
+                           }));
+}
+
+TEST_F(BridgeTest, ResolvesWithNullAndWritesNothingWhenTheUserCancels) {
+  EXPECT_EQ(send(save("accounts.txt", "x")), "ok null");
+  EXPECT_EQ(desktop.calls,
+            std::vector<std::string>{"choose:Save your accounts|_Save|accounts.txt"});
+}
+
+TEST_F(BridgeTest, PassesTheChoosersRefusalAndTheWritersFailureOn) {
+  desktop.choice = Error{"A save dialog is already open."};
+  EXPECT_EQ(send(save("accounts.txt", "x")), "A save dialog is already open.");
+  EXPECT_EQ(desktop.calls.size(), 1U);
+
+  desktop.choice = std::optional<std::string>("/read-only/accounts.txt");
+  desktop.failure = "The file could not be saved: Permission denied";
+  EXPECT_EQ(send(save("accounts.txt", "x")), "The file could not be saved: Permission denied");
+}
+
+TEST_F(BridgeTest, RefusesTextsOver16MiBBeforeAskingWhereToSave) {
+  constexpr std::size_t limit = std::size_t{16} * 1024 * 1024;
+  EXPECT_EQ(send(save("big.txt", std::string(limit + 1, 'x'))),
+            "The text to save is larger than 16 MiB.");
+  EXPECT_TRUE(desktop.calls.empty());
+  EXPECT_EQ(send(save("big.txt", std::string(limit, 'x'))), "ok null");
+}
+
+TEST_F(BridgeTest, SaveNeedsBothTextArguments) {
+  EXPECT_EQ(send(call("saveTextFile", {{"text", "x"}})),
+            "The command saveTextFile needs the text argument suggestedName.");
+  EXPECT_EQ(send(call("saveTextFile", {{"suggestedName", "a.txt"}, {"text", nullptr}})),
+            "The command saveTextFile needs the text argument text.");
+  EXPECT_TRUE(desktop.calls.empty());
+}
+
 TEST_F(BridgeTest, RefusesMalformedMessages) {
   std::string outcome;
   bridge.dispatch(own_page, "{not json", desktop,
-                  [&outcome](const Result<void>& result) { outcome = result.error(); });
+                  [&outcome](const commands::CommandResult& result) { outcome = result.error(); });
   EXPECT_EQ(outcome, "The command (unnamed) is not allowed.");
 }
 

@@ -12,11 +12,19 @@ struct Call {
   bool granted;
 };
 
-TEST(PermissionPolicy, GrantsTheTwoCommandsToTheMainWindowOfTheAppOriginOnly) {
+TEST(PermissionPolicy, GrantsTheThreeCommandsToTheMainWindowOfTheAppOriginOnly) {
   const PermissionPolicy policy = permission_policy("site.example");
   const Call calls[] = {
       {"main", "mossgate://localhost", "writeClipboardText", true},
       {"main", "mossgate://localhost", "openUrlInBrowser", true},
+      {"main", "mossgate://localhost", "saveTextFile", true},
+      {"main", "mossgate://localhost", "readTextFile", false},
+      {"main", "mossgate://localhost", "openFile", false},
+      {"main", "mossgate://localhost", "chooseFolder", false},
+      {"main", "mossgate://localhost", "savefile", false},
+      {"other", "mossgate://localhost", "saveTextFile", false},
+      {"main", "https://site.example", "saveTextFile", false},
+      {"main", "mossgate://localhost.evil.example", "saveTextFile", false},
       {"main", "mossgate://localhost", "readClipboardText", false},
       {"main", "mossgate://localhost", "writeClipboardHtml", false},
       {"main", "mossgate://localhost", "openPath", false},
@@ -44,6 +52,9 @@ TEST(PermissionPolicy, OnlyTheOpenerIsLimitedToTheSiteScope) {
   EXPECT_EQ(opener->url_scope->allow, std::vector<std::string>{"https://site.example/*"});
   EXPECT_TRUE(opener->url_scope->deny.empty());
   EXPECT_FALSE(clipboard->url_scope.has_value());
+  const Grant* files = allow(policy, "main", "mossgate://localhost", "saveTextFile");
+  ASSERT_NE(files, nullptr);
+  EXPECT_FALSE(files->url_scope.has_value());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { HostBridge } from './globals';
-import { copyText, openExternalLink } from './index';
+import { copyText, openExternalLink, saveTextFile } from './index';
 import { siteHost } from './site-host.generated';
 
 // The real bridge is defined by the desktop host (see e2e/host); here a
@@ -61,5 +61,36 @@ describe('openExternalLink', () => {
     invoke.mockRejectedValue(`The URL ${url} is not allowed to be opened.`);
     await expect(openExternalLink(url)).rejects.toBe(`The URL ${url} is not allowed to be opened.`);
     expect(invoke).toHaveBeenCalledWith('openUrlInBrowser', { url });
+  });
+});
+
+describe('saveTextFile', () => {
+  it('sends saveTextFile with the suggested name and the text only', async () => {
+    invoke.mockResolvedValue('accounts.txt');
+    await expect(saveTextFile('accounts.txt', 'otpauth://totp/x')).resolves.toBe('accounts.txt');
+    expect(invoke).toHaveBeenCalledWith('saveTextFile', {
+      suggestedName: 'accounts.txt',
+      text: 'otpauth://totp/x',
+    });
+    expect(Object.keys(invoke.mock.calls[0]?.[1] ?? {})).toEqual(['suggestedName', 'text']);
+  });
+
+  it('resolves with null when the user cancels', async () => {
+    invoke.mockResolvedValue(null);
+    await expect(saveTextFile('accounts.txt', 'x')).resolves.toBeNull();
+  });
+
+  it("rejects with the host's text", async () => {
+    invoke.mockRejectedValue('The file could not be saved: Permission denied');
+    await expect(saveTextFile('accounts.txt', 'x')).rejects.toBe(
+      'The file could not be saved: Permission denied',
+    );
+  });
+
+  it('rejects when the page is not hosted', async () => {
+    Reflect.deleteProperty(window, 'hostBridge');
+    await expect(saveTextFile('accounts.txt', 'x')).rejects.toThrow(
+      'The desktop host is not available.',
+    );
   });
 });

@@ -2,7 +2,7 @@ export type { HostBridge } from './globals';
 export { invokeHostCommand } from './invoke-host-command';
 export { copyText } from './copy-text';
 export { openExternalLink } from './open-external-link';
+export { saveTextFile } from './save-text-file';
 export { isAllowedSiteLink } from './site-link-policy';
 export { ExternalLink } from './ExternalLink';
 export { lazyModule } from './lazy-module';
-export { saveTextFile } from './save-text-file';

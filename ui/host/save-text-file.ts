@@ -1,12 +1,13 @@
 import { lazyModule } from './lazy-module';
 
-const fileModule = lazyModule(() => import('./save-file-command'));
+const saveFileModule = lazyModule(() => import('./save-text-file-command'));
 
 /**
- * Asks where to save `text` with the desktop's own save dialog and writes it
- * there; resolves with the chosen file's name, or null when the user cancels.
+ * Saves `text` to a file the user chooses in the desktop's save chooser, which
+ * proposes `suggestedName`. Resolves with the saved file's name, or null when
+ * the user cancelled; rejects with the host's text on refusal or failure.
  */
 export async function saveTextFile(suggestedName: string, text: string): Promise<string | null> {
-  const { saveTextFileCommand } = await fileModule();
+  const { saveTextFileCommand } = await saveFileModule();
   return saveTextFileCommand(suggestedName, text);
 }

@@ -21,13 +21,16 @@ public:
   PendingReply& operator=(PendingReply&&) = delete;
   ~PendingReply() { webkit_script_message_reply_unref(reply_); }
 
-  void send(const Result<void>& result) {
-    if (result.ok()) {
-      const GObjectPtr<JSCValue> nothing(jsc_value_new_undefined(context_.get()));
-      webkit_script_message_reply_return_value(reply_, nothing.get());
-    } else {
+  void send(const commands::CommandResult& result) {
+    if (!result.ok()) {
       webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
+      return;
     }
+    const auto& value = result.value();
+    const GObjectPtr<JSCValue> reply(
+        value ? jsc_value_new_from_json(context_.get(), value->dump().c_str())
+              : jsc_value_new_undefined(context_.get()));
+    webkit_script_message_reply_return_value(reply_, reply.get());
   }
 
 private:
@@ -44,7 +47,7 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
   endpoint.bridge->dispatch(
       {.window_label = endpoint.window_label, .page_uri = uri != nullptr ? uri : ""},
       json ? json.get() : "", *endpoint.services,
-      [pending](const Result<void>& result) { pending->send(result); });
+      [pending](const commands::CommandResult& result) { pending->send(result); });
   return TRUE;
 }
 

@@ -1,9 +1,12 @@
 #include "platform/gtk/gtk_desktop_services.hpp"
 
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/private_file.hpp"
 
+#include <filesystem>
 #include <gtk/gtk.h>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace mossgate::platform::gtk {
@@ -61,6 +64,27 @@ void launched(GObject* /*source*/, GAsyncResult* result, gpointer pending) {
   (*done)({});
 }
 
+/// One file to write on a worker thread; its outcome is read back on the
+/// event-loop thread once the task has returned.
+struct SaveJob {
+  std::string path;
+  std::string text;
+  Completion done;
+  std::optional<Result<void>> saved;
+};
+
+void save_on_worker(GTask* task, gpointer /*source*/, gpointer data, GCancellable* /*cancel*/) {
+  auto& job = *static_cast<SaveJob*>(data);
+  const std::filesystem::path path(job.path);
+  job.saved = write_private_file(path.parent_path().string(), path.filename().string(), job.text);
+  g_task_return_boolean(task, TRUE);
+}
+
+void saved(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
+  auto& job = *static_cast<SaveJob*>(g_task_get_task_data(G_TASK(result)));
+  job.done(*job.saved);
+}
+
 } // namespace
 
 void GtkDesktopServices::write_clipboard_text(std::string text, Completion done) {
@@ -96,6 +120,22 @@ void GtkDesktopServices::open_uri(std::string uri, Completion done) {
   g_app_info_launch_default_for_uri_async(uri.c_str(), G_APP_LAUNCH_CONTEXT(launch.get()), nullptr,
                                           launched,
                                           std::make_unique<Completion>(std::move(done)).release());
+}
+
+void GtkDesktopServices::choose_save_path(const SaveDialog& dialog, SaveChoice chosen) {
+  save_chooser_.choose(dialog, std::move(chosen));
+}
+
+void GtkDesktopServices::save_private_file(std::string path, std::string text, Completion done) {
+  // Syncing up to 16 MiB to disk would stall the window; a worker thread does it.
+  auto job = std::make_unique<SaveJob>(SaveJob{
+      .path = std::move(path), .text = std::move(text), .done = std::move(done), .saved = {}});
+  GTask* task = g_task_new(nullptr, nullptr, saved, nullptr);
+  g_task_set_task_data(task, job.release(), [](gpointer data) {
+    const std::unique_ptr<SaveJob> ended(static_cast<SaveJob*>(data));
+  });
+  g_task_run_in_thread(task, save_on_worker);
+  g_object_unref(task);
 }
 
 } // namespace mossgate::platform::gtk

@@ -139,6 +139,8 @@ Result<void> run_shell(const app::AppContext& context,
                                                    .view = view,
                                                    .window_label = std::string(config.label)});
     gtk::connect_bridge(content.get(), scripts, endpoint);
+    // The window list holds one window, so dialogs have one window to be modal over.
+    services.set_dialog_parent(GTK_WINDOW(window));
     gtk::allow_automation(web_context.get(), view, window);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
