@@ -26,9 +26,10 @@ export function launchBrowser(extraArgs: readonly string[] = []): Promise<Browse
 
 function defineHostGlobals() {
   const calls: unknown[] = [];
+  // A save is answered as if the user kept the suggested name.
   const invoke = (command: string, args: Record<string, unknown> = {}) => {
     calls.push({ command, args });
-    return Promise.resolve();
+    return Promise.resolve(command === 'saveTextFile' ? args.suggestedName : undefined);
   };
   Object.defineProperty(window, '__hostCalls', { value: calls });
   Object.defineProperty(window, 'isHosted', { value: true });

@@ -7,13 +7,22 @@ export function qrPng(text: string): Promise<Buffer> {
   return QRCode.toBuffer(text, { type: 'png', margin: 4, scale: 8 });
 }
 
+const width = 640;
+const height = 480;
+
 /**
- * Writes a few identical 640 × 480 frames (4:2:0, grey) of a QR code centred
- * on white, dark modules black, to `file`.
+ * Writes a 640 × 480 video (4:2:0, grey, 10 frames a second) that shows each
+ * QR code of `texts` for a second in turn, centred on white, dark modules
+ * black, to `file`. Chromium's fake camera plays it in a loop.
  */
-export function writeQrVideo(file: string, text: string): void {
-  const width = 640;
-  const height = 480;
+export function writeQrVideo(file: string, texts: string | readonly string[]): void {
+  const frames = (typeof texts === 'string' ? [texts] : texts).map(qrFrame);
+  const header = Buffer.from(`YUV4MPEG2 W${width} H${height} F10:1 Ip A1:1 C420jpeg\n`);
+  const shown = frames.flatMap((frame) => Array.from({ length: 10 }, () => frame));
+  writeFileSync(file, Buffer.concat([header, ...shown]));
+}
+
+function qrFrame(text: string): Buffer {
   const { modules } = QRCode.create(text, { errorCorrectionLevel: 'M' });
   const quiet = 4;
   const scale = Math.floor(360 / (modules.size + 2 * quiet));
@@ -30,7 +39,5 @@ export function writeQrVideo(file: string, text: string): void {
     }
   }
   const chroma = Buffer.alloc((width / 2) * (height / 2), 128);
-  const frame = Buffer.concat([Buffer.from('FRAME\n'), luma, chroma, chroma]);
-  const header = Buffer.from(`YUV4MPEG2 W${width} H${height} F10:1 Ip A1:1 C420jpeg\n`);
-  writeFileSync(file, Buffer.concat([header, ...Array.from({ length: 10 }, () => frame)]));
+  return Buffer.concat([Buffer.from('FRAME\n'), luma, chroma, chroma]);
 }

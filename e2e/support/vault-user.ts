@@ -12,6 +12,8 @@ export interface VaultUser {
 export interface StoredAccount {
   readonly id: string;
   readonly name: string;
+  readonly login: string;
+  readonly category: string;
   readonly code: string;
   readonly expiresAt: number;
 }
