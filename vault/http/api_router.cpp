@@ -183,17 +183,18 @@ ApiAnswer ApiRouter::handle(const ApiRequest& request) {
 ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const std::string& id,
                            bool includeCodes) {
   const std::string& origin = request.origin;
-  auto user = gate_.check(request.authorization);
-  if (!user) {
-    if (user.error().kind == IdentityProblem::Kind::Unavailable) {
-      std::cerr << "token check failed: " << user.error().detail << '\n';
+  auto holder = gate_.check(request.authorization);
+  if (!holder) {
+    if (holder.error().kind == IdentityProblem::Kind::Unavailable) {
+      std::cerr << "token check failed: " << holder.error().detail << '\n';
       return refusal(
           {503, "identity-unavailable", "The sign-in service is unavailable. Try again later."},
           origin);
     }
     return refusal({401, "unauthenticated", "Sign in again to continue."}, origin);
   }
-  const Caller caller{user.value().uid, user.value().email, user.value().emailVerified,
+  const IdentityUser& user = holder.value().user;
+  const Caller caller{user.uid, user.email, user.emailVerified, holder.value().authTimeMs,
                       request.authorization.substr(7)};
   if (route.gate == Gate::Verified && !caller.emailVerified) {
     return refusal({403, "email-not-verified", "Verify your email address to open your vault."},
