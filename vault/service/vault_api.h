@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "crypto/sealed_box.h"
 #include "identity/identity_provider.h"
+#include "service/account_draft.h"
 #include "service/caller.h"
 #include "service/outcome.h"
 #include "store/vault_store.h"
@@ -70,6 +71,12 @@ private:
   /** Runs one write transaction around `work` and commits it. */
   Status write(const std::function<Status(VaultTransaction&)>& work);
   [[nodiscard]] std::optional<TotpCode> codeOf(const Account& account) const;
+  /** The caller's new account from a checked draft, its setup key sealed. */
+  Account newAccount(const Caller& caller, AccountDraft draft);
+  [[nodiscard]] Bytes sealCredentials(const std::string& accountId,
+                                      const nlohmann::json& set) const;
+  [[nodiscard]] Result<nlohmann::json> openCredentials(const std::string& accountId,
+                                                       const Bytes& sealed) const;
 
   VaultStore& store_;
   const SealedBox& box_;
