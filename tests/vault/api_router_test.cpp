@@ -44,7 +44,8 @@ protected:
     VaultApi api(on, box, clock, random, provider);
     ApiRouter router(api, gate, CorsPolicy::defaultOrigins(true),
                      HostNames(HostNames::loopback(4317)));
-    return router.handle({method, target, host, "mossgate://localhost", authorization, ""});
+    return router.handle(
+        {method, target, host, "mossgate://localhost", authorization, "", std::nullopt});
   }
 
   std::filesystem::path dir =

@@ -17,6 +17,7 @@ struct RequestParts {
   std::string id;
   const nlohmann::json& body;
   bool includeCodes;
+  const std::optional<std::string>& idempotencyKey;
 };
 
 enum class Gate {
@@ -57,6 +58,8 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
        [](VaultApi& a, P r) { return a.listAccounts(r.caller, r.includeCodes); }},
       {"POST", "/api/accounts", Gate::Verified,
        [](VaultApi& a, P r) { return a.addAccount(r.caller, r.body); }},
+      {"POST", "/api/accounts/import", Gate::Verified,
+       [](VaultApi& a, P r) { return a.importAccounts(r.caller, r.body, r.idempotencyKey); }},
       {"GET", "/api/accounts/:id/code", Gate::Verified,
        [](VaultApi& a, P r) { return a.accountCode(r.caller, r.id); }},
       {"DELETE", "/api/accounts/:id", Gate::Verified,
@@ -102,7 +105,10 @@ ApiAnswer ApiRouter::json(int status, std::string body, const std::string& origi
 }
 
 ApiAnswer ApiRouter::refusal(const Failure& failure, const std::string& origin) const {
-  const Reply reply{failure.status, {{"error", failure.message}, {"code", failure.code}}};
+  nlohmann::json body{{"error", failure.message}, {"code", failure.code}};
+  if (failure.index)
+    body["index"] = *failure.index;
+  const Reply reply{failure.status, body};
   ApiAnswer answer = json(reply.status, reply.body, origin);
   answer.failureCode = failure.code;
   return answer;
@@ -203,7 +209,7 @@ ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const 
   auto body = parseObjectBody(request.body);
   if (!body)
     return refusal(body.error(), origin);
-  const RequestParts parts{caller, id, body.value(), includeCodes};
+  const RequestParts parts{caller, id, body.value(), includeCodes, request.idempotencyKey};
   auto outcome = [&] {
     if (std::string_view(route.method) != "GET")
       return route.run(api_, parts);

@@ -39,6 +39,9 @@ public:
   Outcome addAccount(const Caller& caller, const nlohmann::json& body);
   Outcome removeAccount(const Caller& caller, const std::string& id);
   Outcome recordCopy(const Caller& caller, const std::string& id);
+  /** Adds every account of the batch or none; a known idempotency key replays its answer. */
+  Outcome importAccounts(const Caller& caller, const nlohmann::json& body,
+                         const std::optional<std::string>& idempotencyKey);
 
   // "/accounts/{id}/credentials"
   Outcome readCredentials(const Caller& caller, const std::string& id);
@@ -67,6 +70,10 @@ private:
   /** Appends an event about `account` and commits. */
   Outcome commitWithEvent(VaultTransaction& transaction, const Caller& caller,
                           const Account& account, const std::string& action);
+  /** Appends an event with the given owner and account name, and commits. */
+  Outcome commitWithEvent(VaultTransaction& transaction, const Caller& caller,
+                          const std::string& ownerUid, const std::string& accountName,
+                          const std::string& action);
   Outcome commit(VaultTransaction& transaction);
   /** Runs one write transaction around `work` and commits it. */
   Status write(const std::function<Status(VaultTransaction&)>& work);
