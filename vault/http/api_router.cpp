@@ -82,6 +82,8 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
        [](VaultApi& a, P r) { return a.decideRequest(r.caller, r.id, r.body); }},
       {"GET", "/api/events", Gate::Verified,
        [](VaultApi& a, P r) { return a.listEvents(r.caller); }},
+      {"POST", "/api/export", Gate::Verified,
+       [](VaultApi& a, P r) { return a.exportAccounts(r.caller); }},
   };
   return table;
 }

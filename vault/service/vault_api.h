@@ -43,6 +43,10 @@ public:
   Outcome importAccounts(const Caller& caller, const nlohmann::json& body,
                          const std::optional<std::string>& idempotencyKey);
 
+  // "/export"
+  /** The caller's own accounts with setup keys and login details, after a recent sign-in. */
+  Outcome exportAccounts(const Caller& caller);
+
   // "/accounts/{id}/credentials"
   Outcome readCredentials(const Caller& caller, const std::string& id);
   Outcome saveCredentials(const Caller& caller, const std::string& id, const nlohmann::json& body);
