@@ -3,11 +3,13 @@
 // rules the request handlers use. Whatever a field accepts must keep its
 // rule: length in UTF-16 units, trimmed ends, and for e-mail addresses the
 // provider's folded form without white space; and all of it must be fit to
-// send back as JSON.
+// send back as JSON. An import's batch is read too: it is accepted whole
+// within its bounds, or refused naming the one entry it refuses.
 #include "core/email_address.h"
 #include "core/text.h"
 #include "fuzz_check.h"
 #include "service/body_fields.h"
+#include "service/import_batch.h"
 #include "totp/setup_key.h"
 
 #include <algorithm>
@@ -157,6 +159,39 @@ void checkEmailField(const nlohmann::json& body) {
           "an accepted address holds no control character");
 }
 
+void checkImportBatch(const nlohmann::json& body) {
+  const auto batch = vault::readImportBatch(body);
+  const auto accounts = body.find("accounts");
+  if (!batch) {
+    const vault::Failure& failure = batch.error();
+    require(failure.status == 400, "a refused batch is a 400");
+    if (failure.index) {
+      require(accounts != body.end() && accounts->is_array() && *failure.index < accounts->size(),
+              "a refused entry is one of the batch");
+      const std::string prefix = "Account " + std::to_string(*failure.index + 1) + ": ";
+      require(failure.message.starts_with(prefix), "a refused entry is named by its number");
+    }
+    require(sendable(failure.message), "a refusal is fit to send back");
+    return;
+  }
+  const auto& entries = batch.value().accounts;
+  require(!entries.empty() && entries.size() <= vault::maxImportedAccounts &&
+              entries.size() == accounts->size(),
+          "an accepted batch holds every entry, 1 to 100 of them");
+  require(utf16Units(batch.value().source) <= 60 && sendable(batch.value().source),
+          "an accepted source keeps its limit");
+  for (const auto& entry : entries) {
+    const auto canonical = vault::normalizeSetupKey(entry.draft.secret);
+    require(canonical && canonical.value() == entry.draft.secret,
+            "an accepted key is stored in its canonical form");
+    require(!entry.credentials ||
+                (entry.credentials->size() == 3 && entry.credentials->at("username").is_string() &&
+                 entry.credentials->at("password").is_string() &&
+                 entry.credentials->at("notes").is_string()),
+            "accepted login details are the three texts");
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -174,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& rule : textRules)
       checkTextField(body.value(), rule);
     checkEmailField(body.value());
+    checkImportBatch(body.value());
   } catch (const std::exception& thrown) {
     std::fprintf(stderr, "reading the body threw: %s\n", thrown.what());
     std::abort();

@@ -45,6 +45,12 @@ const table: Row[] = [
     body: () => draft(),
     expected: [401, 401, 403, 201, 201, 201, 201],
   },
+  {
+    method: 'POST',
+    path: '/accounts/import',
+    body: () => ({ accounts: [draft()] }),
+    expected: [401, 401, 403, 201, 201, 201, 201],
+  },
   { method: 'GET', path: '/accounts/{id}/code', expected: [401, 401, 403, 404, 200, 200, 200] },
   { method: 'DELETE', path: '/accounts/{id}', expected: [401, 401, 403, 404, 403, 403, 200] },
   { method: 'POST', path: '/accounts/{id}/copied', expected: [401, 401, 403, 404, 200, 200, 200] },
@@ -89,6 +95,8 @@ const table: Row[] = [
     expected: [401, 401, 403, 404, 403, 403, 200],
   },
   { method: 'GET', path: '/events', expected: [401, 401, 403, 200, 200, 200, 200] },
+  // Every signed-in verified person may export their own accounts (the members' own are none).
+  { method: 'POST', path: '/export', expected: [401, 401, 403, 200, 200, 200, 200] },
 ];
 
 let stack: Stack;

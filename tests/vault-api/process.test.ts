@@ -98,7 +98,7 @@ describe('CORS', () => {
       expect(answer.headers.get('access-control-allow-origin')).toBe(origin);
       expect(answer.headers.get('access-control-allow-methods')).toBe('GET, POST, DELETE');
       expect(answer.headers.get('access-control-allow-headers')).toBe(
-        'Content-Type, Authorization',
+        'Content-Type, Authorization, Idempotency-Key',
       );
     },
   );

@@ -44,7 +44,8 @@ protected:
     VaultApi api(on, box, clock, random, provider);
     ApiRouter router(api, gate, CorsPolicy::defaultOrigins(true),
                      HostNames(HostNames::loopback(4317)));
-    return router.handle({method, target, host, "mossgate://localhost", authorization, ""});
+    return router.handle(
+        {method, target, host, "mossgate://localhost", authorization, "", std::nullopt});
   }
 
   std::filesystem::path dir =
@@ -137,6 +138,10 @@ TEST_F(ApiRouterTest, NamesEachAnswerByItsRouteTemplate) {
       {"POST", "/api/accounts/7f3a9c/credential-requests/decision",
        "/api/accounts/:id/credential-requests/decision"},
       {"OPTIONS", "/api/accounts/7f3a9c/grants", "/api/accounts/:id/grants"},
+      // A fixed segment where an id could stand: the import, not an account called "import".
+      {"POST", "/api/accounts/import", "/api/accounts/import"},
+      {"OPTIONS", "/api/accounts/import", "/api/accounts/import"},
+      {"POST", "/api/export", "/api/export"},
       {"GET", "/api/health?probe=1", "/api/health"},
       {"GET", "/api/accounts/7f3a9c/unknown", "-"},
       {"PUT", "/api/accounts", "-"},

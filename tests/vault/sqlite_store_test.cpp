@@ -314,7 +314,7 @@ TEST_F(SqliteStoreTest, KeepsCommittedDataAndTheSchemaVersionAcrossReopening) {
   sqlite3_stmt* query = nullptr;
   sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr);
   ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(query, 0), 2);
+  EXPECT_EQ(sqlite3_column_int(query, 0), 3);
   sqlite3_finalize(query);
   sqlite3_close(db);
 }
@@ -338,10 +338,12 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeCheckValuesKeepsItsDataAndRecordsOneL
     ASSERT_TRUE(tx->commit());
   }
   store.reset();
-  // What the first schema version left: no meta and no leaving table.
+  // What the first schema version left: no meta, leaving or import_receipts table.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE meta; DROP TABLE leaving; PRAGMA user_version = 1",
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP TABLE meta; DROP TABLE leaving; DROP TABLE import_receipts; "
+                         "PRAGMA user_version = 1",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -356,6 +358,59 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeCheckValuesKeepsItsDataAndRecordsOneL
   ASSERT_TRUE(tx->putKeyCheck({4, 5, 6}));
   ASSERT_TRUE(tx->commit());
   EXPECT_EQ(begin(VaultStore::Mode::Read)->keyCheck().value(), std::optional<Bytes>({4, 5, 6}));
+}
+
+TEST_F(SqliteStoreTest, ADatabaseFromBeforeImportsKeepsItsDataAndGainsTheReceiptsTable) {
+  {
+    auto tx = begin();
+    ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+    ASSERT_TRUE(tx->commit());
+  }
+  store.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE import_receipts; PRAGMA user_version = 2", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  store = open();
+
+  auto tx = begin();
+  EXPECT_TRUE(tx->findAccount("a").value().has_value());
+  ASSERT_TRUE(tx->putImportReceipt({"owner", "k", {1}, 201, "{}", 10}, 0));
+  EXPECT_TRUE(tx->importReceipt("owner", "k", 0).value().has_value());
+}
+
+TEST_F(SqliteStoreTest, KeepsImportReceiptsPerPersonUntilTheyExpire) {
+  {
+    auto tx = begin();
+    ASSERT_TRUE(tx->putImportReceipt({"alice", "key-1", {1, 2}, 201, R"({"imported":1})", 100}, 0));
+    ASSERT_TRUE(tx->putImportReceipt({"bob", "key-1", {3}, 201, "{}", 200}, 0));
+    // One person's key is taken once; the store refuses a second receipt under it.
+    EXPECT_FALSE(tx->putImportReceipt({"alice", "key-1", {9}, 201, "{}", 150}, 0));
+    ASSERT_TRUE(tx->commit());
+  }
+  auto tx = begin();
+  const auto alices = tx->importReceipt("alice", "key-1", 100).value();
+  ASSERT_TRUE(alices.has_value());
+  EXPECT_EQ(alices->bodyDigest, (Bytes{1, 2}));
+  EXPECT_EQ(alices->status, 201);
+  EXPECT_EQ(alices->answer, R"({"imported":1})");
+  EXPECT_EQ(alices->created, 100);
+  // Made before the bound: expired, answered as if there were none.
+  EXPECT_FALSE(tx->importReceipt("alice", "key-1", 101).value().has_value());
+  EXPECT_FALSE(tx->importReceipt("alice", "key-2", 0).value().has_value());
+
+  // Writing a receipt prunes the expired ones, which frees their keys.
+  ASSERT_TRUE(tx->putImportReceipt({"alice", "key-1", {4}, 201, "{}", 300}, 150));
+  EXPECT_EQ(tx->importReceipt("alice", "key-1", 0).value()->bodyDigest, (Bytes{4}));
+  EXPECT_TRUE(tx->importReceipt("bob", "key-1", 0).value().has_value());
+  ASSERT_TRUE(tx->putImportReceipt({"carol", "key-1", {5}, 201, "{}", 300}, 250));
+  EXPECT_FALSE(tx->importReceipt("bob", "key-1", 0).value().has_value());
+
+  ASSERT_TRUE(tx->deleteUser({"alice", "alice@example.com"}));
+  EXPECT_FALSE(tx->importReceipt("alice", "key-1", 0).value().has_value());
+  EXPECT_TRUE(tx->importReceipt("carol", "key-1", 0).value().has_value());
 }
 
 TEST_F(SqliteStoreTest, AnEmptyStoreHasNoAccountAndNoCheckValue) {

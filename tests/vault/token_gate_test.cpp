@@ -97,10 +97,10 @@ protected:
     return clock.now / 1000 + offset;
   }
 
-  static bool refused(const Result<IdentityUser, IdentityProblem>& r) {
+  static bool refused(const Result<TokenHolder, IdentityProblem>& r) {
     return !r && r.error().kind == Kind::TokenRefused;
   }
-  static bool unavailable(const Result<IdentityUser, IdentityProblem>& r) {
+  static bool unavailable(const Result<TokenHolder, IdentityProblem>& r) {
     return !r && r.error().kind == Kind::Unavailable;
   }
   static std::uint64_t verdicts(const TokenGate& g, const std::string& label) {
@@ -117,10 +117,21 @@ TEST_F(TokenGateTest, AcceptsAValidlySignedTokenAfterLookingItsUserUp) {
   auto g = gate();
   const auto user = g.check(signedToken());
   ASSERT_TRUE(user) << user.error().detail;
-  EXPECT_EQ(user.value().uid, "uid-1");
-  EXPECT_EQ(user.value().email, "uid-1@example.com");
+  EXPECT_EQ(user.value().user.uid, "uid-1");
+  EXPECT_EQ(user.value().user.email, "uid-1@example.com");
   EXPECT_EQ(provider.lookups(), 1);
   EXPECT_EQ(verdicts(g, "accepted"), 1U);
+}
+
+TEST_F(TokenGateTest, HandsOnEachTokensOwnSignInTimeAlsoFromAKeptLookup) {
+  auto g = gate();
+  const auto fresh = g.check(signedToken("uid-1", {{"auth_time", seconds(-10)}}));
+  // The same user's older sign-in on another device, answered from the kept lookup.
+  const auto older = g.check(signedToken("uid-1", {{"auth_time", seconds(-600)}}));
+  ASSERT_TRUE(fresh && older);
+  EXPECT_EQ(provider.lookups(), 1);
+  EXPECT_EQ(fresh.value().authTimeMs, seconds(-10) * 1000);
+  EXPECT_EQ(older.value().authTimeMs, seconds(-600) * 1000);
 }
 
 TEST_F(TokenGateTest, RefusesInProcessWhateverFailsItsClaimsOrSignature) {
@@ -209,14 +220,14 @@ TEST_F(TokenGateTest, AsksAgainForATokenThatKnowsTheAddressBetterThanTheKeptLook
   provider.answer("uid-1", IdentityUser{"uid-1", "uid-1@example.com", false, 0});
   const auto before = g.check(signedToken("uid-1", {{"email_verified", false}}));
   ASSERT_TRUE(before);
-  EXPECT_FALSE(before.value().emailVerified);
+  EXPECT_FALSE(before.value().user.emailVerified);
 
   // The user verified the address and the client forced a token refresh.
   provider.answer("uid-1", IdentityUser{"uid-1", "uid-1@example.com", true, 0});
   clock.now += 1'000;
   const auto after = g.check(signedToken("uid-1", {{"email_verified", true}}));
   ASSERT_TRUE(after);
-  EXPECT_TRUE(after.value().emailVerified);
+  EXPECT_TRUE(after.value().user.emailVerified);
   EXPECT_EQ(provider.lookups(), 2);
 
   // The same for a changed address (compared in the provider's folded form).
@@ -225,7 +236,7 @@ TEST_F(TokenGateTest, AsksAgainForATokenThatKnowsTheAddressBetterThanTheKeptLook
   provider.answer("uid-1", IdentityUser{"uid-1", "new@example.com", true, 0});
   const auto moved = g.check(signedToken("uid-1", {{"email", "new@example.com"}}));
   ASSERT_TRUE(moved);
-  EXPECT_EQ(moved.value().email, "new@example.com");
+  EXPECT_EQ(moved.value().user.email, "new@example.com");
   EXPECT_EQ(provider.lookups(), 3);
 }
 
@@ -281,7 +292,7 @@ TEST_F(TokenGateTest, CarriesUsersLookedUpRecentlyThroughAnOutageAndNoOneElse) {
   // A token issued during the outage works too: the user was vouched for, not the token.
   const auto recent = g.check(signedToken("recent", {{"iat", seconds()}}));
   ASSERT_TRUE(recent) << recent.error().detail;
-  EXPECT_EQ(recent.value().uid, "recent");
+  EXPECT_EQ(recent.value().user.uid, "recent");
   EXPECT_EQ(verdicts(g, "accepted_during_outage"), 1U);
   EXPECT_TRUE(unavailable(g.check(signedToken("newcomer"))));
   EXPECT_TRUE(unavailable(g.check(signedToken("refused"))));

@@ -17,6 +17,7 @@ struct RequestParts {
   std::string id;
   const nlohmann::json& body;
   bool includeCodes;
+  const std::optional<std::string>& idempotencyKey;
 };
 
 enum class Gate {
@@ -57,6 +58,8 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
        [](VaultApi& a, P r) { return a.listAccounts(r.caller, r.includeCodes); }},
       {"POST", "/api/accounts", Gate::Verified,
        [](VaultApi& a, P r) { return a.addAccount(r.caller, r.body); }},
+      {"POST", "/api/accounts/import", Gate::Verified,
+       [](VaultApi& a, P r) { return a.importAccounts(r.caller, r.body, r.idempotencyKey); }},
       {"GET", "/api/accounts/:id/code", Gate::Verified,
        [](VaultApi& a, P r) { return a.accountCode(r.caller, r.id); }},
       {"DELETE", "/api/accounts/:id", Gate::Verified,
@@ -79,6 +82,8 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
        [](VaultApi& a, P r) { return a.decideRequest(r.caller, r.id, r.body); }},
       {"GET", "/api/events", Gate::Verified,
        [](VaultApi& a, P r) { return a.listEvents(r.caller); }},
+      {"POST", "/api/export", Gate::Verified,
+       [](VaultApi& a, P r) { return a.exportAccounts(r.caller); }},
   };
   return table;
 }
@@ -102,7 +107,10 @@ ApiAnswer ApiRouter::json(int status, std::string body, const std::string& origi
 }
 
 ApiAnswer ApiRouter::refusal(const Failure& failure, const std::string& origin) const {
-  const Reply reply{failure.status, {{"error", failure.message}, {"code", failure.code}}};
+  nlohmann::json body{{"error", failure.message}, {"code", failure.code}};
+  if (failure.index)
+    body["index"] = *failure.index;
+  const Reply reply{failure.status, body};
   ApiAnswer answer = json(reply.status, reply.body, origin);
   answer.failureCode = failure.code;
   return answer;
@@ -183,17 +191,18 @@ ApiAnswer ApiRouter::handle(const ApiRequest& request) {
 ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const std::string& id,
                            bool includeCodes) {
   const std::string& origin = request.origin;
-  auto user = gate_.check(request.authorization);
-  if (!user) {
-    if (user.error().kind == IdentityProblem::Kind::Unavailable) {
-      std::cerr << "token check failed: " << user.error().detail << '\n';
+  auto holder = gate_.check(request.authorization);
+  if (!holder) {
+    if (holder.error().kind == IdentityProblem::Kind::Unavailable) {
+      std::cerr << "token check failed: " << holder.error().detail << '\n';
       return refusal(
           {503, "identity-unavailable", "The sign-in service is unavailable. Try again later."},
           origin);
     }
     return refusal({401, "unauthenticated", "Sign in again to continue."}, origin);
   }
-  const Caller caller{user.value().uid, user.value().email, user.value().emailVerified,
+  const IdentityUser& user = holder.value().user;
+  const Caller caller{user.uid, user.email, user.emailVerified, holder.value().authTimeMs,
                       request.authorization.substr(7)};
   if (route.gate == Gate::Verified && !caller.emailVerified) {
     return refusal({403, "email-not-verified", "Verify your email address to open your vault."},
@@ -202,7 +211,7 @@ ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const 
   auto body = parseObjectBody(request.body);
   if (!body)
     return refusal(body.error(), origin);
-  const RequestParts parts{caller, id, body.value(), includeCodes};
+  const RequestParts parts{caller, id, body.value(), includeCodes, request.idempotencyKey};
   auto outcome = [&] {
     if (std::string_view(route.method) != "GET")
       return route.run(api_, parts);

@@ -10,6 +10,7 @@
 #include "service/outcome.h"
 #include "service/vault_api.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@ struct ApiRequest {
   std::string origin;
   std::string authorization;
   std::string body;
+  std::optional<std::string> idempotencyKey; // the Idempotency-Key header, when sent
 };
 
 struct ApiAnswer {

@@ -26,7 +26,7 @@ HeaderList CorsPolicy::answerHeaders(const std::string& origin) const {
 
 HeaderList CorsPolicy::preflightHeaders() {
   return {{"Access-Control-Allow-Methods", "GET, POST, DELETE"},
-          {"Access-Control-Allow-Headers", "Content-Type, Authorization"},
+          {"Access-Control-Allow-Headers", "Content-Type, Authorization, Idempotency-Key"},
           {"Access-Control-Max-Age", "600"}};
 }
 

@@ -92,6 +92,14 @@ std::vector<std::string_view> forwardedFor(const http::fields& head) {
   return values;
 }
 
+/** The first value of a field, or none when the request has no such field. */
+std::optional<std::string> optionalHeader(const http::fields& head, beast::string_view name) {
+  const auto field = head.find(name);
+  if (field == head.end())
+    return std::nullopt;
+  return std::string(field->value());
+}
+
 std::string clientAddress(const net::ip::address& address) {
   if (address.is_v6() && address.to_v6().is_v4_mapped())
     return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string();
@@ -205,7 +213,8 @@ private:
                        std::string(message[http::field::host]),
                        std::string(message[http::field::origin]),
                        std::string(message[http::field::authorization]),
-                       std::move(message.body())};
+                       std::move(message.body()),
+                       optionalHeader(message, "Idempotency-Key")};
     net::post(context_.workers,
               [self = shared_from_this(), request = std::move(request),
                place = std::make_shared<ClientPlaces::Ticket>(std::move(*place))]() mutable {

@@ -46,7 +46,7 @@ std::int64_t TokenGate::cacheMs() const {
   return static_cast<std::int64_t>(settings_.cacheSeconds) * 1000;
 }
 
-Result<IdentityUser, IdentityProblem> TokenGate::check(std::string_view authorization) {
+Result<TokenHolder, IdentityProblem> TokenGate::check(std::string_view authorization) {
   constexpr std::string_view scheme = "Bearer ";
   if (authorization.size() <= scheme.size() || !authorization.starts_with(scheme))
     return refuse(TokenVerdict::Missing, "no bearer token");
@@ -75,7 +75,10 @@ Result<IdentityUser, IdentityProblem> TokenGate::check(std::string_view authoriz
     if (!verifyRs256(*key.value(), decoded.value().signedPart, decoded.value().signature))
       return refuse(TokenVerdict::BadSignature, "token signature does not match");
   }
-  return userOf(std::string(token), claims, now);
+  auto user = userOf(std::string(token), claims, now);
+  if (!user)
+    return fail(user.error());
+  return TokenHolder{std::move(user).value(), claims.authTimeMs};
 }
 
 TokenGate::Outcome TokenGate::userOf(const std::string& token, const TokenClaims& claims,

@@ -29,6 +29,13 @@
 
 namespace mossgate::vault {
 
+/** The user a token belongs to, and when that token's sign-in happened. */
+struct TokenHolder {
+  IdentityUser user;
+  // The token's auth_time: a request that needs a fresh sign-in judges it.
+  std::int64_t authTimeMs = 0;
+};
+
 struct TokenGateSettings {
   std::string projectId;
   bool acceptUnsignedTokens = false; // emulator mode: its tokens (alg "none"), and no others
@@ -45,8 +52,8 @@ public:
   TokenGate(IdentityProvider& provider, PublishedKeys& keys, const Clock& clock,
             TokenGateSettings settings);
 
-  /** The user of an "Authorization" header value ("Bearer <token>"). */
-  Result<IdentityUser, IdentityProblem> check(std::string_view authorization);
+  /** The holder of an "Authorization" header value ("Bearer <token>"). */
+  Result<TokenHolder, IdentityProblem> check(std::string_view authorization);
   /** Forgets what the provider said about a user (after the user was deleted). */
   void forget(const std::string& uid);
   /** The verdicts and provider calls so far; safe to call from any thread. */

@@ -1,20 +1,26 @@
 // GET/POST/DELETE "/accounts/{id}/credentials": login details, sealed at rest,
 // readable by the owner and by members with "both".
 #include "service/account_view.h"
-#include "service/body_fields.h"
+#include "service/credential_set.h"
 #include "service/sealing.h"
 #include "service/vault_api.h"
 
 namespace mossgate::vault {
-namespace {
 
-constexpr FieldRule usernameRule{"username", "invalid-username",
-                                 "Enter a username or email of up to 255 characters."};
-constexpr FieldRule passwordRule{"password", "invalid-password",
-                                 "Enter a password of up to 1024 characters."};
-constexpr FieldRule notesRule{"notes", "invalid-notes", "Keep the notes to 4000 characters."};
+Bytes VaultApi::sealCredentials(const std::string& accountId, const nlohmann::json& set) const {
+  return box_.seal(set.dump(), credentialsLabel(accountId));
+}
 
-} // namespace
+Result<nlohmann::json> VaultApi::openCredentials(const std::string& accountId,
+                                                 const Bytes& sealed) const {
+  auto opened = box_.open(sealed, credentialsLabel(accountId));
+  if (!opened)
+    return fail(opened.error());
+  auto set = nlohmann::json::parse(opened.value(), nullptr, false);
+  if (!set.is_object())
+    return fail("sealed credentials are not an object");
+  return set;
+}
 
 Outcome VaultApi::readCredentials(const Caller& caller, const std::string& id) {
   auto reached = reach(caller, id, Need::See, VaultStore::Mode::Read);
@@ -30,13 +36,10 @@ Outcome VaultApi::readCredentials(const Caller& caller, const std::string& id) {
     return storageFailure(sealed.error());
   if (!sealed.value())
     return Reply{200, {{"credentials", nullptr}}};
-  auto opened = box_.open(*sealed.value(), credentialsLabel(id));
+  auto opened = openCredentials(id, *sealed.value());
   if (!opened)
     return storageFailure(opened.error());
-  auto stored = nlohmann::json::parse(opened.value(), nullptr, false);
-  if (!stored.is_object())
-    return storageFailure(Error{"sealed credentials are not an object"});
-  return Reply{200, {{"credentials", std::move(stored)}}};
+  return Reply{200, {{"credentials", std::move(opened).value()}}};
 }
 
 Outcome VaultApi::saveCredentials(const Caller& caller, const std::string& id,
@@ -45,22 +48,11 @@ Outcome VaultApi::saveCredentials(const Caller& caller, const std::string& id,
   if (!reached)
     return fail(reached.error());
   auto& [transaction, account] = reached.value();
-  auto username = textField(body, usernameRule, 255, false);
-  if (!username)
-    return fail(username.error());
-  auto password = textField(body, passwordRule, 1024, false);
-  if (!password)
-    return fail(password.error());
-  auto notes = textField(body, notesRule, 4000, false);
-  if (!notes)
-    return fail(notes.error());
-
-  const nlohmann::json set = {
-      {"username", username.value()}, {"password", password.value()}, {"notes", notes.value()}};
-  if (auto done = transaction->putCredentials(id, box_.seal(set.dump(), credentialsLabel(id)));
-      !done) {
+  auto set = readCredentialSet(body);
+  if (!set)
+    return fail(set.error());
+  if (auto done = transaction->putCredentials(id, sealCredentials(id, set.value())); !done)
     return storageFailure(done.error());
-  }
   return commitWithEvent(*transaction, caller, account, "Saved credentials");
 }
 

@@ -4,15 +4,23 @@
 
 #include "core/result.h"
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace mossgate::vault {
 
 struct Failure {
+  Failure() = default;
+  Failure(int failureStatus, std::string failureCode, std::string failureMessage)
+      : status(failureStatus), code(std::move(failureCode)), message(std::move(failureMessage)) {}
+
   int status = 500;
   std::string code;
   std::string message;
+  // Which entry of a list in the body was refused (0-based), when one was.
+  std::optional<std::size_t> index;
 };
 
 /** A successful answer: its status and its body as JSON text. */

@@ -46,8 +46,14 @@ Outcome VaultApi::commit(VaultTransaction& transaction) {
 
 Outcome VaultApi::commitWithEvent(VaultTransaction& transaction, const Caller& caller,
                                   const Account& account, const std::string& action) {
-  const Event event{randomId(random_), account.ownerUid, caller.uid,    caller.email,
-                    account.name,      action,           clock_.nowMs()};
+  return commitWithEvent(transaction, caller, account.ownerUid, account.name, action);
+}
+
+Outcome VaultApi::commitWithEvent(VaultTransaction& transaction, const Caller& caller,
+                                  const std::string& ownerUid, const std::string& accountName,
+                                  const std::string& action) {
+  const Event event{randomId(random_), ownerUid, caller.uid,    caller.email,
+                    accountName,       action,   clock_.nowMs()};
   if (auto done = transaction.appendEvent(event); !done)
     return storageFailure(done.error());
   return commit(transaction);

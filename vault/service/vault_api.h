@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "crypto/sealed_box.h"
 #include "identity/identity_provider.h"
+#include "service/account_draft.h"
 #include "service/caller.h"
 #include "service/outcome.h"
 #include "store/vault_store.h"
@@ -38,6 +39,13 @@ public:
   Outcome addAccount(const Caller& caller, const nlohmann::json& body);
   Outcome removeAccount(const Caller& caller, const std::string& id);
   Outcome recordCopy(const Caller& caller, const std::string& id);
+  /** Adds every account of the batch or none; a known idempotency key replays its answer. */
+  Outcome importAccounts(const Caller& caller, const nlohmann::json& body,
+                         const std::optional<std::string>& idempotencyKey);
+
+  // "/export"
+  /** The caller's own accounts with setup keys and login details, after a recent sign-in. */
+  Outcome exportAccounts(const Caller& caller);
 
   // "/accounts/{id}/credentials"
   Outcome readCredentials(const Caller& caller, const std::string& id);
@@ -66,10 +74,20 @@ private:
   /** Appends an event about `account` and commits. */
   Outcome commitWithEvent(VaultTransaction& transaction, const Caller& caller,
                           const Account& account, const std::string& action);
+  /** Appends an event with the given owner and account name, and commits. */
+  Outcome commitWithEvent(VaultTransaction& transaction, const Caller& caller,
+                          const std::string& ownerUid, const std::string& accountName,
+                          const std::string& action);
   Outcome commit(VaultTransaction& transaction);
   /** Runs one write transaction around `work` and commits it. */
   Status write(const std::function<Status(VaultTransaction&)>& work);
   [[nodiscard]] std::optional<TotpCode> codeOf(const Account& account) const;
+  /** The caller's new account from a checked draft, its setup key sealed. */
+  Account newAccount(const Caller& caller, AccountDraft draft);
+  [[nodiscard]] Bytes sealCredentials(const std::string& accountId,
+                                      const nlohmann::json& set) const;
+  [[nodiscard]] Result<nlohmann::json> openCredentials(const std::string& accountId,
+                                                       const Bytes& sealed) const;
 
   VaultStore& store_;
   const SealedBox& box_;

@@ -42,6 +42,19 @@ struct Event {
   std::int64_t created = 0;
 };
 
+/**
+ * What one import answered, kept under the caller's idempotency key so that
+ * a retry of the same request gets the same answer and adds nothing.
+ */
+struct ImportReceipt {
+  std::string uid;
+  std::string key;  // the request's Idempotency-Key
+  Bytes bodyDigest; // SHA-256 of the request's body, to tell a retry from another request
+  int status = 0;
+  std::string answer; // the answer's JSON text
+  std::int64_t created = 0;
+};
+
 /** A person whose deletion was asked for and whose data is not purged yet. */
 struct Leaver {
   std::string uid;

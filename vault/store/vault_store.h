@@ -56,6 +56,12 @@ public:
   /** Events about `uid`'s accounts or by `uid`, newest first. */
   virtual Result<std::vector<Event>> eventsVisibleTo(const std::string& uid, std::size_t limit) = 0;
 
+  /** `uid`'s receipt for `key`, unless it was made before `notBefore` (then it has expired). */
+  virtual Result<std::optional<ImportReceipt>>
+  importReceipt(const std::string& uid, const std::string& key, std::int64_t notBefore) = 0;
+  /** Keeps the receipt, and drops every receipt made before `notBefore`, whoever's. */
+  virtual Status putImportReceipt(const ImportReceipt& receipt, std::int64_t notBefore) = 0;
+
   /**
    * Hides everything of one person as if it were purged already: their
    * accounts, the access given to their address, and events about their
@@ -68,7 +74,7 @@ public:
   virtual Result<std::vector<Leaver>> leavers() = 0;
   /**
    * Purges one person: own accounts with everything about them, access given
-   * to and requested by their address, and the mark. Events about other
+   * to and requested by their address, their import receipts, and the mark. Events about other
    * owners' accounts stay, since they are those owners' history.
    */
   virtual Status deleteUser(const Leaver& leaver) = 0;

@@ -255,6 +255,34 @@ Result<std::vector<Event>> PostgresTransaction::eventsVisibleTo(const std::strin
   return events;
 }
 
+Result<std::optional<ImportReceipt>> PostgresTransaction::importReceipt(const std::string& uid,
+                                                                        const std::string& key,
+                                                                        std::int64_t notBefore) {
+  auto rows = db_->run("SELECT body_digest, status, answer, created FROM import_receipts "
+                       "WHERE uid = $1 AND idempotency_key = $2 AND created >= $3",
+                       {Param::text(uid), Param::text(key), Param::number(notBefore)});
+  if (!rows)
+    return fail(rows.error());
+  const Rows& found = rows.value();
+  if (found.size() == 0)
+    return std::optional<ImportReceipt>();
+  return std::optional<ImportReceipt>(ImportReceipt{uid, key, found.bytes(0, 0),
+                                                    static_cast<int>(found.number(0, 1)),
+                                                    found.text(0, 2), found.number(0, 3)});
+}
+
+Status PostgresTransaction::putImportReceipt(const ImportReceipt& receipt, std::int64_t notBefore) {
+  // An expired receipt under the same key goes with the others, so the key is free again.
+  if (auto done = run("DELETE FROM import_receipts WHERE created < $1", {Param::number(notBefore)});
+      !done)
+    return done;
+  return run("INSERT INTO import_receipts (uid, idempotency_key, body_digest, status, answer, "
+             "created) VALUES ($1, $2, $3, $4, $5, $6)",
+             {Param::text(receipt.uid), Param::text(receipt.key), Param::bytes(receipt.bodyDigest),
+              Param::number(receipt.status), Param::text(receipt.answer),
+              Param::number(receipt.created)});
+}
+
 Status PostgresTransaction::markLeaving(const Leaver& leaver, std::int64_t marked) {
   return run("INSERT INTO leaving (uid, email, marked) VALUES ($1, $2, $3) "
              "ON CONFLICT (uid) DO UPDATE SET email = excluded.email",
@@ -286,6 +314,7 @@ Status PostgresTransaction::deleteUser(const Leaver& leaver) {
       {"DELETE FROM accounts WHERE owner_uid = $1", leaver.uid},
       {"DELETE FROM grants WHERE email = $1", leaver.email},
       {"DELETE FROM credential_requests WHERE email = $1", leaver.email},
+      {"DELETE FROM import_receipts WHERE uid = $1", leaver.uid},
       {"DELETE FROM leaving WHERE uid = $1", leaver.uid},
   };
   for (const auto& [sql, value] : steps) {

@@ -36,6 +36,9 @@ public:
   Result<bool> removeCredentials(const std::string& accountId) override;
   Status appendEvent(const Event& event) override;
   Result<std::vector<Event>> eventsVisibleTo(const std::string& uid, std::size_t limit) override;
+  Result<std::optional<ImportReceipt>> importReceipt(const std::string& uid, const std::string& key,
+                                                     std::int64_t notBefore) override;
+  Status putImportReceipt(const ImportReceipt& receipt, std::int64_t notBefore) override;
   Status markLeaving(const Leaver& leaver, std::int64_t marked) override;
   Result<bool> restoreLeaving(const std::string& uid) override;
   Result<std::vector<Leaver>> leavers() override;

@@ -66,6 +66,18 @@ CREATE TABLE leaving (
 );
 CREATE INDEX leaving_by_email ON leaving (email);
 )sql",
+    R"sql(
+CREATE TABLE import_receipts (
+  uid TEXT COLLATE "C" NOT NULL,
+  idempotency_key TEXT COLLATE "C" NOT NULL,
+  body_digest BYTEA NOT NULL,
+  status INTEGER NOT NULL,
+  answer TEXT NOT NULL,
+  created BIGINT NOT NULL,
+  PRIMARY KEY (uid, idempotency_key)
+);
+CREATE INDEX import_receipts_by_age ON import_receipts (created);
+)sql",
 };
 
 // Any fixed number, as long as nothing else in the database uses it; the

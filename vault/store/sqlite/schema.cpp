@@ -68,6 +68,20 @@ CREATE TABLE leaving (
 );
 CREATE INDEX leaving_by_email ON leaving (email);
 )sql",
+    // What each import answered, kept a day under its idempotency key; the
+    // age index serves the pruning of old receipts.
+    R"sql(
+CREATE TABLE import_receipts (
+  uid TEXT NOT NULL,
+  idempotency_key TEXT NOT NULL,
+  body_digest BLOB NOT NULL,
+  status INTEGER NOT NULL,
+  answer TEXT NOT NULL,
+  created INTEGER NOT NULL,
+  PRIMARY KEY (uid, idempotency_key)
+);
+CREATE INDEX import_receipts_by_age ON import_receipts (created);
+)sql",
 };
 
 Result<int> userVersion(Database& db) {

@@ -293,6 +293,38 @@ Result<std::vector<Event>> SqliteTransaction::eventsVisibleTo(const std::string&
   }
 }
 
+Result<std::optional<ImportReceipt>> SqliteTransaction::importReceipt(const std::string& uid,
+                                                                      const std::string& key,
+                                                                      std::int64_t notBefore) {
+  Statement query(*db_, "SELECT body_digest, status, answer, created FROM import_receipts "
+                        "WHERE uid = ?1 AND idempotency_key = ?2 AND created >= ?3");
+  query.bind(1, uid).bind(2, key).bind(3, notBefore);
+  auto row = query.next();
+  if (!row)
+    return fail(row.error());
+  if (!row.value())
+    return std::optional<ImportReceipt>();
+  return std::optional<ImportReceipt>(ImportReceipt{
+      uid, key, query.blob(0), static_cast<int>(query.number(1)), query.text(2), query.number(3)});
+}
+
+Status SqliteTransaction::putImportReceipt(const ImportReceipt& receipt, std::int64_t notBefore) {
+  // An expired receipt under the same key goes with the others, so the key is free again.
+  Statement prune(*db_, "DELETE FROM import_receipts WHERE created < ?1");
+  prune.bind(1, notBefore);
+  if (auto done = prune.run(); !done)
+    return done;
+  Statement insert(*db_, "INSERT INTO import_receipts (uid, idempotency_key, body_digest, status, "
+                         "answer, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+  insert.bind(1, receipt.uid)
+      .bind(2, receipt.key)
+      .bind(3, receipt.bodyDigest)
+      .bind(4, static_cast<std::int64_t>(receipt.status))
+      .bind(5, receipt.answer)
+      .bind(6, receipt.created);
+  return insert.run();
+}
+
 Status SqliteTransaction::markLeaving(const Leaver& leaver, std::int64_t marked) {
   Statement mark(*db_, "INSERT INTO leaving (uid, email, marked) VALUES (?1, ?2, ?3) "
                        "ON CONFLICT (uid) DO UPDATE SET email = excluded.email");
@@ -326,13 +358,15 @@ Status SqliteTransaction::deleteUser(const Leaver& leaver) {
   Statement accounts(*db_, "DELETE FROM accounts WHERE owner_uid = ?1");
   Statement grants(*db_, "DELETE FROM grants WHERE email = ?1");
   Statement requests(*db_, "DELETE FROM credential_requests WHERE email = ?1");
+  Statement receipts(*db_, "DELETE FROM import_receipts WHERE uid = ?1");
   Statement mark(*db_, "DELETE FROM leaving WHERE uid = ?1");
   events.bind(1, leaver.uid);
   accounts.bind(1, leaver.uid);
   grants.bind(1, leaver.email);
   requests.bind(1, leaver.email);
+  receipts.bind(1, leaver.uid);
   mark.bind(1, leaver.uid);
-  for (Statement* statement : {&events, &accounts, &grants, &requests, &mark}) {
+  for (Statement* statement : {&events, &accounts, &grants, &requests, &receipts, &mark}) {
     if (auto done = statement->run(); !done)
       return done;
   }
