@@ -112,7 +112,8 @@ describe('importing accounts', () => {
       expect.stringMatching(/^1 skipped — /),
     ]);
     await dialog.getByRole('button', { name: 'Done' }).click();
-    await expect.poll(() => page.locator('.account-card').count()).toBe(132);
+    await page.getByRole('button', { name: 'Accounts' }).first().click();
+    await page.locator('.account-card h2', { hasText: 'Acme' }).waitFor();
 
     const stored = await users.accounts(user);
     expect(stored).toHaveLength(132);
@@ -191,9 +192,9 @@ describe('exporting and importing again', () => {
     await page.getByRole('button', { name: 'Settings' }).first().click();
     await page.getByRole('button', { name: 'Export', exact: true }).click();
     const dialog = page.getByRole('dialog');
-    await dialog.getByLabel('Backup password').fill('a long backup password');
+    await dialog.getByLabel('Backup password', { exact: true }).fill('a long backup password');
     await dialog.getByLabel('Repeat the backup password').fill('a long backup password');
-    await dialog.getByLabel('Confirm your password').fill(owner.password);
+    await dialog.getByLabel('Confirm your password', { exact: true }).fill(owner.password);
     await dialog.getByRole('button', { name: 'Export and save' }).click();
     await page
       .getByRole('status')
