@@ -221,6 +221,36 @@ describe('signed in', () => {
       ['security', () => page.getByRole('button', { name: 'Built around your trust' }).click()],
       ['workspace', () => page.getByRole('button', { name: 'My personal vault' }).click()],
       [
+        'import: choosing',
+        async () => {
+          await dock(page, 'Settings').click();
+          await page.getByRole('button', { name: 'Import', exact: true }).click();
+        },
+      ],
+      [
+        'import: preview',
+        async () => {
+          await dock(page, 'Settings').click();
+          await page.getByRole('button', { name: 'Import', exact: true }).click();
+          const list = [
+            `otpauth://totp/Acme:ana?secret=${secret}`,
+            'otpauth://hotp/Counter:ana?secret=GEZDGNBVGY3TQOJQ',
+            'otpauth://totp/ana?secret=MFRGGZDFMZTWQ2LK',
+          ].join('\n');
+          await page
+            .getByLabel('Choose export file')
+            .setInputFiles({ name: 'list.txt', mimeType: 'text/plain', buffer: Buffer.from(list) });
+          await dialog.getByRole('table').waitFor();
+        },
+      ],
+      [
+        'export',
+        async () => {
+          await dock(page, 'Settings').click();
+          await page.getByRole('button', { name: 'Export', exact: true }).click();
+        },
+      ],
+      [
         'deleteAccount',
         async () => {
           await dock(page, 'Settings').click();
