@@ -1,7 +1,7 @@
 import { trimWhiteSpace } from '../text-rules';
 import { checkImportEntries, type ImportBatch } from './import-entry';
 
-export const otpauthListSource = 'otpauth list';
+export const otpauthListSource = 'List of otpauth links';
 
 const otpauthLine = /^otpauth:\/\//i;
 

@@ -20,7 +20,7 @@ describe('readImportFile on a list of otpauth URIs', () => {
       `otpauth://totp/Acme:alice2?secret=${key}`,
     ].join('\n');
     const batch = await readImportFile('accounts.txt', bytesOf(list));
-    expect(batch.source).toBe('otpauth list');
+    expect(batch.source).toBe('List of otpauth links');
     expect(batch.entries.map((entry) => [entry.name, entry.status, entry.reason])).toEqual([
       ['Acme', 'ready', undefined],
       ['Beta', 'ready', undefined],
