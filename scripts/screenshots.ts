@@ -167,6 +167,14 @@ const signedInScenes: Scene[] = [
     open: (driver) => openDialog(driver, 'Settings', buttonNamed('Delete account')),
   },
   {
+    name: 'dialog-import',
+    open: (driver) => openDialog(driver, 'Settings', buttonNamed('Import')),
+  },
+  {
+    name: 'dialog-export',
+    open: (driver) => openDialog(driver, 'Settings', buttonNamed('Export')),
+  },
+  {
     name: 'dialog-workspace',
     open: (driver) => openDialog(driver, 'Accounts', css('.workspace-select')),
   },
