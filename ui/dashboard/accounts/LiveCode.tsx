@@ -6,13 +6,15 @@ import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
 import type { CardClock } from './card-clock';
 import {
+  barDevicePixels,
   barScale,
-  countdownBarRun,
+  barsSlide,
   countdownBarTime,
   nextSecondsLeft,
-  onWindowFocusChange,
+  slidingBarRun,
 } from './countdown-bar';
 import { spacedCode } from './visible-accounts';
+import { onWindowUseChange } from './window-use';
 
 /**
  * The parts of a card that depend on the time. Each watches only its own
@@ -50,11 +52,26 @@ export function CopyButton({ account, clock, copied }: LiveProps & { copied: boo
   );
 }
 
-/** The bar's run as the window's focus changes. */
-function useBarRun() {
-  const [barRun, setBarRun] = useState(countdownBarRun);
-  useEffect(() => onWindowFocusChange(() => setBarRun(countdownBarRun)), []);
-  return barRun;
+/**
+ * Whether the bars slide as the window comes into use and goes out of it,
+ * and a count that moves on when a resized window changes the bars' widths,
+ * which the slide's steps follow.
+ */
+function useBarMotion() {
+  const [motion, setMotion] = useState(() => ({ sliding: barsSlide(), layout: 0 }));
+  useEffect(() => {
+    const stopFollowingUse = onWindowUseChange(() =>
+      setMotion((shown) => ({ ...shown, sliding: barsSlide() })),
+    );
+    const remeasure = () =>
+      setMotion((shown) => (shown.sliding ? { ...shown, layout: shown.layout + 1 } : shown));
+    window.addEventListener('resize', remeasure);
+    return () => {
+      stopFollowingUse();
+      window.removeEventListener('resize', remeasure);
+    };
+  }, []);
+  return motion;
 }
 
 /**
@@ -69,10 +86,12 @@ export function Countdown({ clock }: { clock: Store<CardClock> }) {
   const bar = useRef<HTMLDivElement>(null);
   const label = useRef<HTMLSpanElement>(null);
   const { secondsLeft } = clock.get();
-  const barRun = useBarRun();
+  const { sliding, layout } = useBarMotion();
 
   useLayoutEffect(() => {
-    const run = barRun && bar.current?.animate(barRun.keyframes, barRun.timing);
+    const element = bar.current;
+    const barRun = sliding && element ? slidingBarRun(barDevicePixels(element)) : undefined;
+    const run = barRun && element?.animate(barRun.keyframes, barRun.timing);
     // An endless run ends only by being cancelled here, which is no failure.
     run?.finished.catch(() => undefined);
     let shown: number | undefined;
@@ -100,7 +119,7 @@ export function Countdown({ clock }: { clock: Store<CardClock> }) {
       stopShowing();
       run?.cancel();
     };
-  }, [clock, now, barRun]);
+  }, [clock, now, sliding, layout]);
 
   return (
     <div class="progress-row">
