@@ -1,20 +1,18 @@
 // Usage: bench/idle/run [SECONDS] [ACCOUNTS]
-// What the signed-in window costs while nobody touches it: the real host
+// What the signed-in window costs, beside Chromium in app mode on the same
+// bundle, account count and window size, in one run: the real host
 // (mossgate-automation) under Xvfb with ACCOUNTS accounts (default 50) on the
-// dashboard, through a real identity emulator and vault service. For the
-// window focused, unfocused and minimised, the CPU time of the host and every
-// process it started over SECONDS (default 60), as a share of one core, and
-// then their summed PSS.
+// dashboard, through a real identity emulator and vault service. For each
+// program and each state of its window (focused with the pointer moving once
+// a second, focused with no input for a minute, another window focused,
+// minimised), the CPU time of the program and every process it started over
+// SECONDS (default 60), as a share of one core; then the ratios and PSS.
 import { By } from 'selenium-webdriver';
 import { windowControls } from '../../e2e/host/desktop-session';
 import { openSignedInWindow } from '../../e2e/host/signed-in-window';
-import {
-  childrenOf,
-  cpuSeconds,
-  processName,
-  processTree,
-  treePss,
-} from '../../scripts/lib/processes';
+import { childrenOf, treePss } from '../../scripts/lib/processes';
+import { openChromiumApp } from './chromium-app';
+import { measureStates, stateNames } from './states';
 
 const seconds = Number(process.argv[2] ?? 60);
 const accounts = Number(process.argv[3] ?? 50);
@@ -31,47 +29,42 @@ try {
     async () => (await driver.findElements(By.css('.account-card'))).length === accounts,
     30_000,
   );
-
   const [hostPid] = childrenOf(host.driverServer.pid);
   if (hostPid === undefined) throw new Error('the host process was not found');
-  const controls = windowControls(host.display.display);
+  const display = host.display.display;
+  const hostWindow = windowControls(display);
 
-  const pageState = async () =>
-    (await driver.executeScript(
-      'return `${document.visibilityState}, ${document.hasFocus() ? "focused" : "unfocused"}`',
-    )) as string;
-
-  const states = [
-    { name: 'focused', enter: controls.focus },
-    { name: 'unfocused', enter: controls.focusElsewhere },
-    { name: 'minimised', enter: controls.minimise },
-  ];
-  console.log(`${accounts} accounts, ${seconds} s in each state; CPU as a share of one core`);
-  for (const state of states) {
-    state.enter();
-    // Let the change settle: timers re-plan, the web process learns of it.
-    await new Promise((resolve) => setTimeout(resolve, 3000));
-    const seen =
-      state.name === 'minimised' ? 'hidden (the page cannot be asked)' : await pageState();
-    const members = processTree(hostPid);
-    const before = new Map(members.map((pid) => [pid, cpuSeconds(pid)]));
-    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
-    const shares = members.map((pid) => ({
-      name: processName(pid),
-      share: (cpuSeconds(pid) - (before.get(pid) ?? 0)) / seconds,
-    }));
-    const total = shares.reduce((sum, { share }) => sum + share, 0);
-    const parts = shares
-      .filter(({ share }) => share > 0)
-      .map(({ name, share }) => `${name} ${(share * 100).toFixed(2)} %`)
-      .join(', ');
+  const browser = await openChromiumApp(display, user, accounts);
+  try {
+    const browserWindow = windowControls(display, 'chromium');
     console.log(
-      `${state.name.padEnd(10)} total ${(total * 100).toFixed(2).padStart(6)} % (${parts || 'nothing'}); page: ${seen}`,
+      `${accounts} accounts, ${seconds} s in each state; CPU as a share of one core; ` +
+        'each program measured with the other minimised',
     );
+    browserWindow.minimise();
+    const hostShares = await measureStates(hostPid, hostWindow, seconds);
+    hostWindow.minimise();
+    const browserShares = await measureStates(browser.pid, browserWindow, seconds);
+    for (const state of stateNames) {
+      const ours = hostShares.get(state);
+      const theirs = browserShares.get(state);
+      if (!ours || !theirs) continue;
+      console.log(
+        `${state.padEnd(19)} host ${(ours.total * 100).toFixed(2).padStart(6)} %   chromium ` +
+          `${(theirs.total * 100).toFixed(2).padStart(6)} %   host/chromium ` +
+          `${(ours.total / theirs.total).toFixed(2)}`,
+      );
+      console.log(`  host: ${ours.parts}\n  chromium: ${theirs.parts}`);
+    }
+    hostWindow.focus();
+    console.log(
+      `PSS: host ${treePss(hostPid).toFixed(0)} MiB, chromium ${treePss(browser.pid).toFixed(0)} MiB`,
+    );
+    hostWindow.close();
+    browserWindow.close();
+  } finally {
+    await browser.stop();
   }
-  controls.focus();
-  controls.close();
-  console.log(`PSS of the host and its processes: ${treePss(hostPid).toFixed(0)} MiB`);
 } finally {
   await desktop.stop();
 }

@@ -15,7 +15,11 @@ const types: Record<string, string> = {
   '.woff': 'font/woff',
 };
 
-export async function serveBundle(): Promise<{ url: string; server: Server }> {
+/** Serves on `port` of 127.0.0.1, or a free one; the URL names `host`. */
+export async function serveBundle(
+  port = 0,
+  host = '127.0.0.1',
+): Promise<{ url: string; server: Server }> {
   const server = createServer((request, response) => {
     const path = normalize(new URL(request.url ?? '/', 'http://localhost').pathname);
     let file = join(dist, path);
@@ -26,8 +30,8 @@ export async function serveBundle(): Promise<{ url: string; server: Server }> {
     if (file.endsWith('.html')) response.setHeader('Content-Security-Policy', policy);
     response.end(readFileSync(file));
   });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise<void>((resolve) => server.listen(port, '127.0.0.1', resolve));
   const address = server.address();
-  const port = typeof address === 'object' && address ? address.port : 0;
-  return { url: `http://127.0.0.1:${port}/index.html`, server };
+  const bound = typeof address === 'object' && address ? address.port : 0;
+  return { url: `http://${host}:${bound}/index.html`, server };
 }

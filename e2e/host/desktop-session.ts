@@ -162,7 +162,7 @@ export async function launchDrivenHost(env: NodeJS.ProcessEnv = {}): Promise<Dri
  * window under the pointer), and minimising is the unmap a window manager
  * would do. `close` ends that other window.
  */
-export function windowControls(display: string) {
+export function windowControls(display: string, windowClass = 'com.quillmarsh.mossgate') {
   const env = { ...process.env, DISPLAY: display };
   const run = (tool: string, ...args: string[]) =>
     execFileSync(tool, args, { env }).toString().trim();
@@ -170,9 +170,10 @@ export function windowControls(display: string) {
     run('xdotool', 'search', ...search)
       .split('\n')
       .at(0) ?? '';
-  const window = firstWindow('--onlyvisible', '--class', 'com.quillmarsh.mossgate');
-  if (!window) throw new Error(`the host's window was not found on ${display}`);
+  const window = firstWindow('--onlyvisible', '--class', windowClass);
+  if (!window) throw new Error(`no window of class ${windowClass} was found on ${display}`);
   let other: { program: ChildProcess; window: string } | undefined;
+  let moves = 0;
   return {
     focus: () => run('xdotool', 'windowmap', '--sync', window, 'windowfocus', '--sync', window),
     focusElsewhere: () => {
@@ -186,6 +187,11 @@ export function windowControls(display: string) {
       run('xdotool', 'windowfocus', '--sync', other.window);
     },
     minimise: () => run('xdotool', 'windowunmap', '--sync', window),
+    /** Moves the pointer inside the window, to a new place at each call so it is a real move. */
+    movePointer: () => {
+      moves += 1;
+      run('xdotool', 'mousemove', '--window', window, String(200 + (moves % 2) * 40), '300');
+    },
     close: () => other?.program.kill(),
   };
 }
