@@ -272,10 +272,13 @@ describe('the fixed values of the look', () => {
     const page = await signInThroughUi(browser, appOrigin, owner);
     await waitForCurrentCode(page, users, owner);
     await expectStyles(page, rootAndDashboard);
-    // The countdown bar runs on the compositor: each second one 0.9-s linear slide, then a hold.
+    // The countdown bar runs by itself: each second one 0.9-s slide in whole device pixels
+    // (a linear slide rounded to pixels), then a hold.
     const bar = await page.evaluate(() => {
-      const effect = document.querySelector('.progress-bar')?.getAnimations()[0]?.effect;
-      if (!(effect instanceof KeyframeEffect)) return null;
+      const element = document.querySelector<HTMLElement>('.progress-bar');
+      const effect = element?.getAnimations()[0]?.effect;
+      if (!element || !(effect instanceof KeyframeEffect)) return null;
+      const pixels = Math.round(element.offsetWidth * devicePixelRatio);
       const frames = effect.getKeyframes();
       const period = Number(effect.getTiming().duration);
       return {
@@ -292,9 +295,20 @@ describe('the fixed values of the look', () => {
             ? Math.round(((frames[3]?.offset ?? 0) - (frames[2]?.offset ?? 0)) * period)
             : 'uneven',
         easings: [...new Set(frames.map((frame) => frame.easing))],
+        pixels,
       };
     });
-    expect(bar).toEqual({ period: 30_000, slides: 900, easings: ['linear'] });
+    const pixels = bar?.pixels ?? 0;
+    expect(bar).toEqual({
+      period: 30_000,
+      slides: 900,
+      easings: [
+        `steps(${Math.round((pixels * 29) / 30)})`,
+        'linear',
+        `steps(${Math.round(pixels / 30)})`,
+      ],
+      pixels: expect.any(Number),
+    });
     // The page itself never scrolls: only the body between top bar and dock does.
     expect(
       await page.evaluate(() => document.documentElement.scrollHeight <= window.innerHeight),
