@@ -1,10 +1,8 @@
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { launchBrowser } from './support/browser';
-import { qrPng, writeQrVideo } from './support/qr-images';
+import { type CameraBrowser, launchCameraBrowser } from './support/fake-camera';
+import { qrPng } from './support/qr-images';
 import { signInThroughUi, waitForCurrentCode } from './support/signed-in';
 import { type VaultUser, vaultUsers } from './support/vault-user';
 
@@ -105,22 +103,16 @@ describe('adding an authenticator', () => {
 });
 
 describe('the camera', () => {
+  let camera: CameraBrowser;
   let cameraBrowser: Browser;
-  let videoDir: string;
 
   beforeAll(async () => {
-    videoDir = mkdtempSync(join(tmpdir(), 'mossgate-camera-'));
-    const video = join(videoDir, 'qr.y4m');
-    writeQrVideo(video, `otpauth://totp/Notion:ana%40example.com?secret=${secret}&issuer=Notion`);
-    cameraBrowser = await launchBrowser([
-      '--use-fake-device-for-media-stream',
-      `--use-file-for-fake-video-capture=${video}`,
-    ]);
+    camera = await launchCameraBrowser(
+      `otpauth://totp/Notion:ana%40example.com?secret=${secret}&issuer=Notion`,
+    );
+    cameraBrowser = camera.browser;
   });
-  afterAll(async () => {
-    await cameraBrowser.close();
-    rmSync(videoDir, { recursive: true, force: true });
-  });
+  afterAll(() => camera.close());
 
   it('reads a QR code held up to the camera into the review form', async () => {
     const user = await users.verified();

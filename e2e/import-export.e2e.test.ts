@@ -1,12 +1,9 @@
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import type { Browser, Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { base32Encode } from '../ui/enrolment/test-support/base32';
 import { transferPayload, transferUri } from '../ui/enrolment/test-support/transfer-payload';
 import { hostCalls, launchBrowser } from './support/browser';
-import { writeQrVideo } from './support/qr-images';
+import { type CameraBrowser, launchCameraBrowser } from './support/fake-camera';
 import { signInThroughUi } from './support/signed-in';
 import { type VaultUser, vaultUsers } from './support/vault-user';
 
@@ -125,8 +122,8 @@ describe('importing accounts', () => {
 });
 
 describe('a transfer batch through the camera', () => {
+  let camera: CameraBrowser;
   let cameraBrowser: Browser;
-  let videoDir: string;
   const codes = [0, 1, 2].map((index) =>
     transferUri(
       transferPayload(
@@ -143,18 +140,10 @@ describe('a transfer batch through the camera', () => {
   );
 
   beforeAll(async () => {
-    videoDir = mkdtempSync(join(tmpdir(), 'mossgate-transfer-'));
-    const video = join(videoDir, 'transfer.y4m');
-    writeQrVideo(video, codes);
-    cameraBrowser = await launchBrowser([
-      '--use-fake-device-for-media-stream',
-      `--use-file-for-fake-video-capture=${video}`,
-    ]);
+    camera = await launchCameraBrowser(codes);
+    cameraBrowser = camera.browser;
   });
-  afterAll(async () => {
-    await cameraBrowser.close();
-    rmSync(videoDir, { recursive: true, force: true });
-  });
+  afterAll(() => camera.close());
 
   it('goes from the add dialog to the import, which reads the other codes and adds all three', async () => {
     const user = await users.verified();

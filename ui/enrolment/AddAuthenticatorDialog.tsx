@@ -1,11 +1,12 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
-import { createAddDialog } from './add-dialog-model';
+import { useRef } from 'preact/hooks';
+import { type AddDialogModel, createAddDialog } from './add-dialog-model';
 import type { AuthenticatorDraft } from './authenticator-draft';
 import { browserCaptureDevices } from './browser-devices';
 import type { CaptureDevices } from './capture-devices';
 import { type EnrolmentState, initialEnrolmentState } from './enrolment-state';
 import { ReviewStep } from './ReviewStep';
 import { ScanStep } from './ScanStep';
+import { useDialogModel } from './use-dialog-model';
 
 export interface AddAuthenticatorDialogProps {
   onSave: (draft: AuthenticatorDraft) => Promise<void>;
@@ -20,24 +21,18 @@ export interface AddAuthenticatorDialogProps {
  * dialog is shown; closing it stops the camera and drops every late result.
  */
 export function AddAuthenticatorDialog({ onSave, onImport, devices }: AddAuthenticatorDialogProps) {
-  const [state, setState] = useState<EnrolmentState>(initialEnrolmentState);
-  // Asynchronous steps read and write the latest state, not the one of their render.
-  const latest = useRef(state);
   const previewRef = useRef<HTMLVideoElement>(null);
-  const [model] = useState(() =>
-    createAddDialog({
-      onSave,
-      onImport,
-      devices: devices ?? browserCaptureDevices(),
-      get: () => latest.current,
-      update: (patch) => {
-        latest.current = { ...latest.current, ...patch };
-        setState(latest.current);
-      },
-      preview: () => previewRef.current,
-    }),
+  const [state, model] = useDialogModel<EnrolmentState, AddDialogModel>(
+    initialEnrolmentState,
+    (access) =>
+      createAddDialog({
+        onSave,
+        onImport,
+        devices: devices ?? browserCaptureDevices(),
+        ...access,
+        preview: () => previewRef.current,
+      }),
   );
-  useEffect(() => model.close, [model]);
 
   return state.view === 'scan' ? (
     <ScanStep state={state} model={model} previewRef={previewRef} />

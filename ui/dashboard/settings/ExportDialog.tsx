@@ -106,21 +106,17 @@ export function ExportDialog() {
         </fieldset>
         {format === 'backup' && (
           <>
-            <label for={`${id}-backup`}>Backup password</label>
-            <input
+            <PasswordField
               id={`${id}-backup`}
+              label="Backup password"
               name="backupPassword"
-              type="password"
-              autocomplete="new-password"
-              required
+              fresh
             />
-            <label for={`${id}-repeat`}>Repeat the backup password</label>
-            <input
+            <PasswordField
               id={`${id}-repeat`}
+              label="Repeat the backup password"
               name="repeatPassword"
-              type="password"
-              autocomplete="new-password"
-              required
+              fresh
             />
           </>
         )}
@@ -132,16 +128,7 @@ export function ExportDialog() {
           </p>
         )}
         {asksPassword && (
-          <>
-            <label for={`${id}-password`}>Confirm your password</label>
-            <input
-              id={`${id}-password`}
-              name="password"
-              type="password"
-              autocomplete="current-password"
-              required
-            />
-          </>
+          <PasswordField id={`${id}-password`} label="Confirm your password" name="password" />
         )}
         {error && (
           <p class="error" role="alert">
@@ -157,5 +144,28 @@ export function ExportDialog() {
         </button>
       </form>
     </div>
+  );
+}
+
+interface PasswordFieldProps {
+  id: string;
+  label: string;
+  name: string;
+  /** A new password being chosen, rather than the account's own. */
+  fresh?: boolean;
+}
+
+function PasswordField({ id, label, name, fresh = false }: PasswordFieldProps) {
+  return (
+    <>
+      <label for={id}>{label}</label>
+      <input
+        id={id}
+        name={name}
+        type="password"
+        autocomplete={fresh ? 'new-password' : 'current-password'}
+        required
+      />
+    </>
   );
 }

@@ -1,14 +1,15 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import { browserCaptureDevices } from '../browser-devices';
 import type { CaptureDevices } from '../capture-devices';
 import { type ImportDialogState, initialImportState } from './import-dialog-state';
-import { createImportDialog } from './import-dialog-model';
+import { type ImportDialogModel, createImportDialog } from './import-dialog-model';
 import type { KnownAccount } from './import-rows';
 import type { SendImportPart } from './import-sending';
 import { ImportChooseStep } from './ImportChooseStep';
 import { ImportPreview } from './ImportPreview';
 import { ImportProgress } from './ImportProgress';
 import { ImportSummaryStep } from './ImportSummaryStep';
+import { useDialogModel } from '../use-dialog-model';
 
 export interface ImportDialogProps {
   /** The accounts the vault shows now. */
@@ -30,26 +31,21 @@ export function ImportDialog({
   transferUri,
   devices,
 }: ImportDialogProps) {
-  const [state, setState] = useState<ImportDialogState>(initialImportState);
-  const latest = useRef(state);
   const knownRef = useRef(known);
   knownRef.current = known;
   const previewRef = useRef<HTMLVideoElement>(null);
-  const [model] = useState(() =>
-    createImportDialog({
-      known: () => knownRef.current,
-      send,
-      onImported,
-      devices: devices ?? browserCaptureDevices(),
-      get: () => latest.current,
-      update: (patch) => {
-        latest.current = { ...latest.current, ...patch };
-        setState(latest.current);
-      },
-      preview: () => previewRef.current,
-    }),
+  const [state, model] = useDialogModel<ImportDialogState, ImportDialogModel>(
+    initialImportState,
+    (access) =>
+      createImportDialog({
+        known: () => knownRef.current,
+        send,
+        onImported,
+        devices: devices ?? browserCaptureDevices(),
+        ...access,
+        preview: () => previewRef.current,
+      }),
   );
-  useEffect(() => model.close, [model]);
   useEffect(() => {
     if (transferUri) void model.takeTransfer(transferUri);
   }, [model, transferUri]);
