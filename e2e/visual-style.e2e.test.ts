@@ -188,6 +188,42 @@ function hex(computed: string): string {
 
 type Check = readonly [selector: string, property: string, expected: string];
 
+/**
+ * The first card's bar through one second, sampled at every frame from the
+ * tick: its edge in device pixels (its length times its full width). The
+ * fill-up at 30 is left out: its steps are closer together than frames.
+ */
+async function barThroughOneSecond(page: Page) {
+  return page.evaluate(async () => {
+    const label = document.querySelector('.seconds-left') as HTMLElement;
+    const bar = document.querySelector('.progress-bar') as HTMLElement;
+    const pixels = Math.round(bar.offsetWidth * devicePixelRatio);
+    const nextTick = () =>
+      new Promise<number>((resolve) => {
+        const observer = new MutationObserver(() => {
+          observer.disconnect();
+          resolve(Number.parseInt(label.textContent ?? '', 10));
+        });
+        observer.observe(label, { characterData: true, childList: true, subtree: true });
+      });
+    let seconds = await nextTick();
+    while (seconds === 30) seconds = await nextTick();
+    const tick = performance.now();
+    const samples: { sinceTick: number; edge: number }[] = [];
+    await new Promise<void>((resolve) => {
+      const sample = () => {
+        const sinceTick = performance.now() - tick;
+        const edge = new DOMMatrixReadOnly(getComputedStyle(bar).transform).a * pixels;
+        samples.push({ sinceTick, edge });
+        if (sinceTick < 980) requestAnimationFrame(sample);
+        else resolve();
+      };
+      sample();
+    });
+    return { pixels, seconds, samples };
+  });
+}
+
 /** Computed values of `checks` on the current page; colours normalised to hex. */
 async function computed(page: Page, checks: readonly Check[]): Promise<Record<string, string>> {
   const raw = await page.evaluate(
@@ -272,43 +308,25 @@ describe('the fixed values of the look', () => {
     const page = await signInThroughUi(browser, appOrigin, owner);
     await waitForCurrentCode(page, users, owner);
     await expectStyles(page, rootAndDashboard);
-    // The countdown bar runs by itself: each second one 0.9-s slide in whole device pixels
-    // (a linear slide rounded to pixels), then a hold.
-    const bar = await page.evaluate(() => {
-      const element = document.querySelector<HTMLElement>('.progress-bar');
-      const effect = element?.getAnimations()[0]?.effect;
-      if (!element || !(effect instanceof KeyframeEffect)) return null;
-      const pixels = Math.round(element.offsetWidth * devicePixelRatio);
-      const frames = effect.getKeyframes();
-      const period = Number(effect.getTiming().duration);
-      return {
-        period,
-        slides:
-          new Set(
-            frames.slice(2, -1).flatMap((frame, index, rest) => {
-              const next = rest[index + 1];
-              return index % 2 === 0 && next
-                ? [Math.round(((next.offset ?? 0) - (frame.offset ?? 0)) * period)]
-                : [];
-            }),
-          ).size === 1
-            ? Math.round(((frames[3]?.offset ?? 0) - (frames[2]?.offset ?? 0)) * period)
-            : 'uneven',
-        easings: [...new Set(frames.map((frame) => frame.easing))],
-        pixels,
-      };
-    });
-    const pixels = bar?.pixels ?? 0;
-    expect(bar).toEqual({
-      period: 30_000,
-      slides: 900,
-      easings: [
-        `steps(${Math.round((pixels * 29) / 30)})`,
-        'linear',
-        `steps(${Math.round(pixels / 30)})`,
-      ],
-      pixels: expect.any(Number),
-    });
+    // The countdown bar runs by itself: each second one 0.9-s slide in steps of one device
+    // pixel (a linear slide rounded to pixels), then a hold until the next tick.
+    const slide = await barThroughOneSecond(page);
+    const travel = slide.pixels / 30;
+    const steps = Math.round(travel);
+    const edges = slide.samples.map(({ edge }) => edge);
+    expect(edges[0]).toBeCloseTo(slide.pixels * ((slide.seconds + 1) / 30), 1);
+    expect([...new Set(edges)]).toHaveLength(steps + 1);
+    for (const [index, edge] of edges.slice(1).entries()) {
+      const moved = (edges[index] ?? edge) - edge;
+      if (moved !== 0) expect(moved).toBeCloseTo(travel / steps, 2);
+    }
+    const held = slide.samples.filter(({ sinceTick }) => sinceTick >= 920);
+    expect(held.length).toBeGreaterThan(0);
+    for (const { edge } of held) expect(edge).toBeCloseTo(slide.pixels * (slide.seconds / 30), 2);
+    // Not there before the 0.9 s are up.
+    const late = slide.samples.filter(({ sinceTick }) => sinceTick >= 700 && sinceTick <= 880);
+    expect(late.length).toBeGreaterThan(0);
+    for (const { edge } of late) expect(edge).toBeGreaterThan(slide.pixels * (slide.seconds / 30));
     // The page itself never scrolls: only the body between top bar and dock does.
     expect(
       await page.evaluate(() => document.documentElement.scrollHeight <= window.innerHeight),

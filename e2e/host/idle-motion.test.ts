@@ -4,18 +4,12 @@
 // them slide again.
 import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { countdownAfterTick, sliding } from './countdown-reading';
 import { windowControls } from './desktop-session';
 import { openSignedInWindow, type SignedInWindow } from './signed-in-window';
 
 let desktop: SignedInWindow;
 let controls: ReturnType<typeof windowControls>;
-
-/** How many animations run on the first card's bar, and its own transform. */
-const firstBar = async () =>
-  (await desktop.driver.executeScript(
-    `const bar = document.querySelector('.progress-bar');
-     return { running: bar.getAnimations().length, transform: bar.style.transform };`,
-  )) as { running: number; transform: string };
 
 beforeAll(async () => {
   desktop = await openSignedInWindow('mossgate-idle-motion-', {
@@ -40,13 +34,14 @@ describe('the focused window left alone', () => {
   it('slides while in use, jumps once idle, and slides again at the next input', async () => {
     const { driver } = desktop;
     controls.movePointer();
-    await driver.wait(async () => (await firstBar()).running === 1, 2000);
+    expect(sliding(await countdownAfterTick(driver))).toBe(true);
 
-    // No input now: after the idle time the bar holds its length as a plain style.
-    await driver.wait(async () => (await firstBar()).running === 0, 6000);
-    expect((await firstBar()).transform).toMatch(/^scaleX\(/);
+    // No input now: after the idle time the bar sits on each new length at the tick.
+    await driver.wait(async () => !sliding(await countdownAfterTick(driver)), 8000);
+    const idle = await countdownAfterTick(driver);
+    expect(idle.scale).toBeCloseTo(idle.seconds / 30, 3);
 
     controls.movePointer();
-    await driver.wait(async () => (await firstBar()).running === 1, 2000);
+    expect(sliding(await countdownAfterTick(driver))).toBe(true);
   });
 });

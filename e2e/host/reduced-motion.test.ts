@@ -8,6 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Origin, until, type WebDriver } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { countdownAfterTick, sliding } from './countdown-reading';
 import { temporaryFolder, windowControls } from './desktop-session';
 import { openSignedInWindow, type SignedInWindow } from './signed-in-window';
 
@@ -134,33 +135,18 @@ describe.each(modes)('the dashboard with GTK animations $animations', ({ enabled
   });
 
   it('slides the countdown bars only with animations on, and otherwise jumps them at ticks', async () => {
-    const { atTick, started, seconds, scale } = (await driver.executeAsyncScript(
-      `${pageMotion}
-      const done = arguments[arguments.length - 1];
-      const card = document.querySelector('.account-card');
-      const label = card.querySelector('.seconds-left');
-      const bar = card.querySelector('.progress-bar');
-      const stop = record();
-      const observer = new MutationObserver(() => {
-        observer.disconnect();
-        const atTick = running();
-        // 300 ms into the second: a sliding bar is still on its way to the new length (0.9 s).
-        setTimeout(() => {
-          const seconds = Number.parseInt(label.textContent, 10);
-          const scale = new DOMMatrixReadOnly(getComputedStyle(bar).transform).a;
-          done({ atTick, started: stop(), seconds, scale });
-        }, 300);
-      });
-      observer.observe(label, { characterData: true, childList: true, subtree: true });
-    `,
-    )) as { atTick: Motion[]; started: Motion[]; seconds: number; scale: number };
+    await driver.executeScript(`${pageMotion} window.stopMotionRecord = record();`);
+    const reading = await countdownAfterTick(driver);
+    const started = (await driver.executeScript('return window.stopMotionRecord()')) as Motion[];
     console.log(
-      `${mode}: 300 ms after a tick to ${seconds}s the bar is at ${(scale * 30).toFixed(2)}/30; ` +
-        `started: ${list(started)}`,
+      `${mode}: 300 ms after a tick to ${reading.seconds}s the bar is at ` +
+        `${(reading.scale * 30).toFixed(2)}/30; started: ${list(started)}`,
     );
-    expectMotion([...atTick, ...started]);
-    // A jumping bar sits exactly on the new length; a sliding one is still on its way.
-    if (reduced) expect(scale).toBeCloseTo(seconds / 30, 3);
+    expect(sliding(reading)).toBe(!reduced);
+    if (reduced) {
+      expect(reading.scale).toBeCloseTo(reading.seconds / 30, 3);
+      expect(started).toEqual([]);
+    }
   });
 
   it.runIf(!reduced)(
@@ -172,18 +158,13 @@ describe.each(modes)('the dashboard with GTK animations $animations', ({ enabled
           async () => (await driver.executeScript('return document.hasFocus()')) === expected,
           5000,
         );
-      const slidingBars = async () =>
-        ((await driver.executeScript(`${pageMotion} return running();`)) as Motion[]).filter(
-          (motion) => motion.target === 'div.progress-bar',
-        ).length;
-
       try {
         controls.focusElsewhere();
         await focused(false);
-        expect(await slidingBars()).toBe(0);
+        expect(sliding(await countdownAfterTick(driver))).toBe(false);
         controls.focus();
         await focused(true);
-        expect(await slidingBars()).toBe(accountNames.length);
+        expect(sliding(await countdownAfterTick(driver))).toBe(true);
       } finally {
         controls.close();
       }

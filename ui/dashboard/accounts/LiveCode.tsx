@@ -5,14 +5,8 @@ import { isLive } from '../controller/code-clock';
 import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
 import type { CardClock } from './card-clock';
-import {
-  barDevicePixels,
-  barScale,
-  barsSlide,
-  countdownBarTime,
-  nextSecondsLeft,
-  slidingBarRun,
-} from './countdown-bar';
+import { barDevicePixels, barScale, barsSlide, countdownBarTime } from './countdown-bar';
+import { slideBar } from './sliding-bars';
 import { spacedCode } from './visible-accounts';
 import { onWindowUseChange } from './window-use';
 
@@ -75,11 +69,11 @@ function useBarMotion() {
 }
 
 /**
- * The countdown. The bar runs by itself on the compositor and is set again
- * only when it comes back into view or the ticks did not go one second at a
- * time (without motion, or while another window has the focus, it takes its
- * length at each tick); the label's text is written straight into its node.
- * A tick then costs one text change for each card on screen and no drawing.
+ * The countdown. While it slides, the bar follows the label's clock by itself,
+ * stepped with every other bar on the page, and stops when the card leaves
+ * the view; without motion, or while nobody uses the window, it takes its
+ * length at each tick. The label's text is written straight into its node.
+ * A tick then costs one text change for each card on screen.
  */
 export function Countdown({ clock }: { clock: Store<CardClock> }) {
   const { now } = useController();
@@ -90,25 +84,23 @@ export function Countdown({ clock }: { clock: Store<CardClock> }) {
 
   useLayoutEffect(() => {
     const element = bar.current;
-    const barRun = sliding && element ? slidingBarRun(barDevicePixels(element)) : undefined;
-    const run = barRun && element?.animate(barRun.keyframes, barRun.timing);
-    // An endless run ends only by being cancelled here, which is no failure.
-    run?.finished.catch(() => undefined);
-    let shown: number | undefined;
+    if (!element) return;
+    const widthPx = sliding ? barDevicePixels(element) : 0;
+    let stopSliding: (() => void) | undefined;
+    // The slide starts with the label's tick, wherever the tick falls in the second.
+    const barTime = () => {
+      const { secondsLeft: seconds, now: tickedAt } = clock.get();
+      return countdownBarTime(seconds, now() - tickedAt);
+    };
     const show = () => {
-      const { secondsLeft: seconds, now: tickedAt, onScreen } = clock.get();
+      const { secondsLeft: seconds, onScreen } = clock.get();
       if (!onScreen) {
-        run?.pause();
-        shown = undefined;
+        stopSliding?.();
+        stopSliding = undefined;
         return;
       }
-      if (run && (shown === undefined || seconds !== nextSecondsLeft(shown))) {
-        // A start time runs the bar at once; play() would wait for a frame and lag the label.
-        run.startTime = performance.now() - countdownBarTime(seconds, now() - tickedAt);
-      } else if (!run && bar.current) {
-        bar.current.style.transform = barScale(seconds);
-      }
-      shown = seconds;
+      if (sliding) stopSliding ??= slideBar(element, widthPx, barTime);
+      else element.style.transform = barScale(seconds);
       // The label's one text node is Preact's own; only its data changes.
       const text = label.current?.firstChild;
       if (text instanceof Text) text.data = `${seconds}s`;
@@ -117,7 +109,7 @@ export function Countdown({ clock }: { clock: Store<CardClock> }) {
     const stopShowing = clock.subscribe(show);
     return () => {
       stopShowing();
-      run?.cancel();
+      stopSliding?.();
     };
   }, [clock, now, sliding, layout]);
 

@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { barScale, slidingBarRun } from './countdown-bar';
+import { slidingBarAt } from './countdown-bar';
+
+/** The lengths a bar of `width` pixels takes through one window, sampled every millisecond. */
+function lengthsBetween(width: number, from: number, to: number) {
+  const lengths = new Set<number>();
+  for (let time = from; time < to; time += 1) lengths.add(slidingBarAt(width, time).length);
+  return [...lengths];
+}
 
 describe('the sliding bar', () => {
   it.each([
@@ -9,22 +16,38 @@ describe('the sliding bar', () => {
     [15, 15, 1],
     [451, 436, 15],
   ])('on a %i-pixel bar steps once per pixel of travel', (width, fillSteps, slideSteps) => {
-    const { keyframes, timing } = slidingBarRun(width);
-    const easings = keyframes.map((frame) => frame.easing).filter(Boolean);
-    expect(easings).toHaveLength(30);
-    expect(easings[0]).toBe(`steps(${fillSteps}, end)`);
-    expect(new Set(easings.slice(1))).toEqual(new Set([`steps(${slideSteps}, end)`]));
-    expect(timing).toEqual({ duration: 30_000, iterations: Infinity });
+    expect(lengthsBetween(width, 0, 1000)).toHaveLength(fillSteps + 1);
+    expect(lengthsBetween(width, 1000, 2000)).toHaveLength(slideSteps + 1);
+    // Every step of a whole-pixel travel lands on a whole pixel of the edge.
+    if (width === 300) {
+      for (const length of lengthsBetween(width, 1000, 2000))
+        expect((length * width) / 30).toBeCloseTo(Math.round((length * width) / 30), 9);
+    }
   });
 
-  it('keeps the design’s lengths and times: a 0.9-second slide at each tick, then a hold', () => {
-    const { keyframes } = slidingBarRun(300);
-    expect(keyframes.slice(0, 4)).toEqual([
-      { offset: 0, transform: barScale(1), easing: 'steps(290, end)' },
-      { offset: 0.03, transform: barScale(30) },
-      { offset: 1 / 30, transform: barScale(30), easing: 'steps(10, end)' },
-      { offset: 1900 / 30_000, transform: barScale(29) },
-    ]);
-    expect(keyframes.at(-1)).toEqual({ offset: 1, transform: barScale(1) });
+  it.each([
+    // ms into the window, length in seconds, hold in ms (300-pixel bar)
+    [0, 1, 900 / 290],
+    [450, 15.5, (146 * 900) / 290 - 450],
+    [900, 30, 100 + 90],
+    [1000, 30, 90],
+    [1090, 29.9, 90],
+    [1450, 29.5, 90],
+    [1950, 29, 50 + 90],
+    [29_950, 1, 50 + 900 / 290],
+    // Any later time is taken within its own window.
+    [30_000 * 57_000 + 1450, 29.5, 90],
+  ])('at %i ms stands at %f seconds of length and holds %f ms', (time, length, holdMs) => {
+    const place = slidingBarAt(300, time);
+    expect(place.length).toBeCloseTo(length, 9);
+    expect(place.holdMs).toBeCloseTo(holdMs, 9);
+  });
+
+  it('keeps the design’s times: each slide ends 0.9 s after its tick and holds until the next', () => {
+    for (let second = 0; second < 30; second += 1) {
+      const shown = 30 - second;
+      expect(slidingBarAt(300, second * 1000 + 899).length).not.toBe(shown);
+      expect(lengthsBetween(300, second * 1000 + 900, second * 1000 + 1000)).toEqual([shown]);
+    }
   });
 });

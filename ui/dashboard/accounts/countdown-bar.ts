@@ -9,44 +9,42 @@ const slideMs = 900;
 export const barScale = (secondsLeft: number) => `scaleX(${secondsLeft / codePeriodSeconds})`;
 
 /** The seconds left after one more tick: 30, 29, … 1, then 30 again. */
-export const nextSecondsLeft = (secondsLeft: number) =>
+const nextSecondsLeft = (secondsLeft: number) =>
   secondsLeft === 1 ? codePeriodSeconds : secondsLeft - 1;
 
-export interface BarRun {
-  readonly keyframes: Keyframe[];
-  readonly timing: KeyframeAnimationOptions;
+export interface BarPlace {
+  /** The bar's length, in seconds of the window: 30 is full. */
+  readonly length: number;
+  /** How long it stays there before its next step. */
+  readonly holdMs: number;
 }
 
 /**
- * A whole 30-second window of the bar as one endless animation, so that a
- * tick costs the page nothing for it. The run's time 0 is the tick that shows
- * 30: the bar fills up from 1/30 in 0.9 s, and at each later tick slides down
- * by 1/30 in 0.9 s. Each slide moves in whole device pixels, one step per
- * pixel of the edge's travel: the edge goes where a linear slide rounded to
- * pixels would put it, and the web view paints ten-odd frames a second for
- * it instead of sixty. Without motion the bar jumps to each new length at the
- * tick, set as a plain style: nothing animates.
+ * Where a sliding bar stands `sinceWindowStart` ms after the tick that showed
+ * 30 (any later time is taken within its own window). At that tick the bar fills up from 1/30 in 0.9 s, and at each later tick
+ * it slides down by 1/30 in 0.9 s, then holds. A slide moves in whole device
+ * pixels, one step per pixel of the edge's travel, at the end of each equal
+ * share of the 0.9 s: the edge goes where a linear slide rounded down to
+ * pixels would put it, and the web view draws ten-odd frames a second for it
+ * instead of sixty.
  */
-export function slidingBarRun(barWidthPx: number): BarRun {
-  const steps = (seconds: number) =>
-    `steps(${Math.max(1, Math.round((barWidthPx * seconds) / codePeriodSeconds))}, end)`;
+export function slidingBarAt(barWidthPx: number, sinceWindowStart: number): BarPlace {
+  const steps = (from: number, to: number) =>
+    Math.max(1, Math.round((barWidthPx * Math.abs(to - from)) / codePeriodSeconds));
+  const time = ((sinceWindowStart % periodMs) + periodMs) % periodMs;
+  const second = Math.floor(time / 1000);
+  const intoSecond = time - second * 1000;
+  const shown = codePeriodSeconds - second;
+  if (intoSecond >= slideMs) {
+    const firstStepOfNext = slideMs / steps(shown, nextSecondsLeft(shown));
+    return { length: shown, holdMs: 1000 - intoSecond + firstStepOfNext };
+  }
+  const before = shown === codePeriodSeconds ? 1 : shown + 1;
+  const count = steps(before, shown);
+  const step = Math.floor((intoSecond * count) / slideMs);
   return {
-    keyframes: [
-      ...Array.from({ length: codePeriodSeconds }, (_, second) => {
-        const shown = codePeriodSeconds - second;
-        const before = shown === codePeriodSeconds ? 1 : shown + 1;
-        return [
-          {
-            offset: second / codePeriodSeconds,
-            transform: barScale(before),
-            easing: steps(Math.abs(shown - before)),
-          },
-          { offset: (second * 1000 + slideMs) / periodMs, transform: barScale(shown) },
-        ];
-      }).flat(),
-      { offset: 1, transform: barScale(1) },
-    ],
-    timing: { duration: periodMs, iterations: Infinity },
+    length: before + ((shown - before) * step) / count,
+    holdMs: ((step + 1) * slideMs) / count - intoSecond,
   };
 }
 
@@ -66,6 +64,6 @@ export const barsSlide = (): boolean => !reducedMotion?.matches && windowInUse()
 export const barDevicePixels = (bar: HTMLElement) =>
   Math.round(bar.offsetWidth * (window.devicePixelRatio || 1));
 
-/** The run's time `sinceTick` ms after the tick that set `secondsLeft`. */
+/** The bar's time in its window, `sinceTick` ms after the tick that set `secondsLeft`. */
 export const countdownBarTime = (secondsLeft: number, sinceTick: number) =>
   (codePeriodSeconds - secondsLeft) * 1000 + sinceTick;
