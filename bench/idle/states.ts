@@ -20,6 +20,10 @@ export interface StateShare {
 // The window's own rule: a minute without input and it counts as left alone.
 const untouchedAfterMs = 62_000;
 const settleMs = 3000;
+// WebKit shows its overlay scroll bar when the pointer enters the scrolling
+// body, holds it 2 s and fades it out over 3 s, drawing every frame: a cost
+// of entering the window, not of using it, so the measurement starts after it.
+const enteredSettleMs = 8000;
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** Measures the states in order, the window focused again at the end. */
@@ -35,7 +39,7 @@ export async function measureStates(
       controls.focus();
       controls.movePointer();
       pointer = setInterval(controls.movePointer, 1000);
-      await sleep(settleMs);
+      await sleep(enteredSettleMs);
     } else if (state === 'focused, untouched') {
       controls.focus();
       await sleep(untouchedAfterMs);
