@@ -1,12 +1,10 @@
+// Every sliding bar on the page, stepped by one timer at the times its edge
+// crosses a pixel. A running animation would have the web view bring its
+// style up to date at every display frame, sixty a second, even between
+// steps; a plain style write at each step costs one frame, and bars of one
+// width, which follow the same clock, step in the same one.
 import { barScale, slidingBarAt } from './countdown-bar';
 
-/**
- * Every sliding bar on the page, stepped by one timer at the times its edge
- * crosses a pixel. A running animation would have the web view bring its
- * style up to date at every display frame, sixty a second, even between
- * steps; a plain style write at each step costs one frame, and bars of one
- * width, which follow the same clock, step in the same one.
- */
 interface SlidingBar {
   readonly element: HTMLElement;
   readonly widthPx: number;
