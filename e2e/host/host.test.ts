@@ -297,6 +297,7 @@ describe('the release program', () => {
   const home = temporaryFolder('mossgate-release-test-');
   let display: VirtualDisplay;
   const launched: ChildProcess[] = [];
+  const output = new Map<ChildProcess, string[]>();
 
   beforeAll(async () => {
     display = await startVirtualDisplay();
@@ -319,7 +320,12 @@ describe('the release program', () => {
     const env = { ...process.env, DISPLAY: display.display, XDG_DATA_HOME: home.path };
     // The program reads no argument of its own: not even GTK's --display.
     for (const args of [[], ['--display=:99999', '--help']]) {
-      launched.push(spawn(releaseBinary, args, { env, stdio: 'ignore' }));
+      const host = spawn(releaseBinary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+      const printed: string[] = [];
+      host.stdout?.on('data', (chunk: Buffer) => printed.push(chunk.toString()));
+      host.stderr?.on('data', (chunk: Buffer) => printed.push(chunk.toString()));
+      launched.push(host);
+      output.set(host, printed);
     }
     const windows = async () =>
       (await x11('xwininfo', '-root', '-children'))
@@ -328,7 +334,17 @@ describe('the release program', () => {
         .filter((line) =>
           line.includes('"Mossgate": ("com.quillmarsh.mossgate" "com.quillmarsh.mossgate")'),
         );
-    await expect.poll(async () => (await windows()).length, { timeout: 15_000 }).toBe(2);
+    // Once in a while a window has been missing here; the failure then says what each launch did.
+    await expect
+      .poll(async () => (await windows()).length, { timeout: 15_000 })
+      .toBe(2)
+      .catch(async (error: Error) => {
+        const launches = launched.map(
+          (host) => `exit ${host.exitCode}, printed ${JSON.stringify(output.get(host)?.join(''))}`,
+        );
+        const tree = await x11('xwininfo', '-root', '-children');
+        throw new Error(`${error.message}\n${launches.join('\n')}\n${tree}`);
+      });
     expect(launched.map((host) => host.exitCode)).toEqual([null, null]);
     const [line] = await windows();
     expect(line).toContain('1440x960');
