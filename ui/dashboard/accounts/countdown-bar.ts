@@ -21,8 +21,9 @@ export interface BarPlace {
 
 /**
  * Where a sliding bar stands `sinceWindowStart` ms after the tick that showed
- * 30 (any later time is taken within its own window). At that tick the bar fills up from 1/30 in 0.9 s, and at each later tick
- * it slides down by 1/30 in 0.9 s, then holds. A slide moves in whole device
+ * 30 (any later time is taken within its own window). At that tick the bar
+ * fills up from 1/30 in 0.9 s, and at each later tick it slides down by 1/30
+ * in 0.9 s, then holds. A slide moves in whole device
  * pixels, one step per pixel of the edge's travel, at the end of each equal
  * share of the 0.9 s: the edge goes where a linear slide rounded down to
  * pixels would put it, and the web view draws ten-odd frames a second for it
