@@ -105,6 +105,7 @@ describe('dialog frame', () => {
     ['deleteAccount', 'Delete your account?'],
     ['help', 'Your access, together.'],
     ['security', 'Built around your trust.'],
+    ['shortcuts', 'Keyboard shortcuts'],
     ['workspace', 'Your workspace'],
   ])('titles %j "%s"', async (value, title) => {
     const { controller } = await renderDashboard([account({ id: 'a', name: 'GitHub' })]);

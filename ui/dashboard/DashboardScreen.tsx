@@ -30,7 +30,7 @@ export function DashboardScreen({ controller }: { controller: DashboardControlle
     controller.start();
     return controller.stop;
   }, [controller]);
-  useDashboardKeys(controller.closeDialog);
+  useDashboardKeys(controller);
   useLayoutEffect(() => {
     if (bodyRef.current) bodyRef.current.scrollTop = 0;
   }, [state.section, state.credentialsAccountId]);

@@ -7,6 +7,7 @@ import { useController } from './controller-context';
 import type { DialogKind } from './layout/dialog-kinds';
 import { DeleteAccountDialog } from './settings/DeleteAccountDialog';
 import { ExportDialog } from './settings/ExportDialog';
+import { ShortcutsDialog } from './layout/ShortcutsDialog';
 import { ShareDialog } from './sharing/ShareDialog';
 import { HelpDialog } from './workspace/HelpDialog';
 import { SecurityDialog } from './workspace/SecurityDialog';
@@ -62,6 +63,8 @@ export function DialogBody(props: DialogBodyProps) {
       return <HelpDialog />;
     case 'security':
       return <SecurityDialog />;
+    case 'shortcuts':
+      return <ShortcutsDialog />;
     case 'workspace':
       return <WorkspaceDialog email={email} />;
     default:

@@ -43,8 +43,16 @@ function CardBody({
   clock,
 }: AccountCardProps & { card: RefObject<HTMLElement>; clock: Store<CardClock> }) {
   const { openDialog } = useController();
+  // Focusable for the dashboard's keys, which find the account by its id: arrows
+  // move between cards, Enter copies the code.
   return (
-    <article class="account-card" ref={card} style={{ animationDelay: `${position * 45}ms` }}>
+    <article
+      class="account-card"
+      ref={card}
+      tabIndex={0}
+      data-account-id={account.id}
+      style={{ animationDelay: `${position * 45}ms` }}
+    >
       <div class="card-header">
         <PlatformBadge name={account.name} />
         <div class="account-name">

@@ -22,6 +22,7 @@ export type DialogValue =
   | 'export'
   | 'help'
   | 'security'
+  | 'shortcuts'
   | 'workspace'
   | AccountDialog
   | ImportDialogValue;

@@ -1,4 +1,5 @@
 import { Search } from 'lucide-preact';
+import { commandKey } from './command-key';
 
 interface SearchBoxProps {
   /** The field's accessible name, which Control+K looks for; the placeholder repeats it. */
@@ -6,7 +7,7 @@ interface SearchBoxProps {
   readonly value: string;
   readonly onSearch: (text: string) => void;
   readonly class?: string;
-  /** Shows the Control+K hint inside the box. */
+  /** Shows the Control+K hint inside the box, with the platform's name for the key. */
   readonly hint?: boolean;
 }
 
@@ -22,7 +23,7 @@ export function SearchBox({ label, value, onSearch, class: extra, hint }: Search
         value={value}
         onInput={(event) => onSearch(event.currentTarget.value)}
       />
-      {hint && <kbd>⌘ K</kbd>}
+      {hint && <kbd>{`${commandKey()} K`}</kbd>}
     </label>
   );
 }

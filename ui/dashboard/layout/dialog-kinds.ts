@@ -1,4 +1,12 @@
-import { FileDown, FileInput, KeyRound, type LucideIcon, Trash, Users } from 'lucide-preact';
+import {
+  FileDown,
+  FileInput,
+  Keyboard,
+  KeyRound,
+  type LucideIcon,
+  Trash,
+  Users,
+} from 'lucide-preact';
 import type { VaultAccount } from '../../service';
 import type { DialogValue } from '../controller/dashboard-state';
 
@@ -12,6 +20,7 @@ export type DialogKind =
   | 'manage'
   | 'security'
   | 'help'
+  | 'shortcuts'
   | 'workspace';
 
 export interface DialogHeading {
@@ -57,6 +66,8 @@ export function dialogHeading(
       return { kind: 'security', title: 'Built around your trust.', Icon: Users };
     case 'help':
       return { kind: 'help', title: 'Your access, together.', Icon: Users };
+    case 'shortcuts':
+      return { kind: 'shortcuts', title: 'Keyboard shortcuts', Icon: Keyboard };
     default:
       return { kind: 'workspace', title: 'Your workspace', Icon: Users };
   }
