@@ -1,10 +1,11 @@
 // Three of the user's roads with the keyboard alone — Tab, Shift+Tab, Enter,
 // arrows and typing, never a pointer or a scripted focus — in Chromium against
 // the real identity emulator and vault service: adding an account by its setup
-// key, sharing one, and deleting the whole account.
+// key, sharing one, and deleting the whole account; then every shortcut of the
+// dashboard.
 import type { Browser, Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { launchBrowser, openHostedPage } from './support/browser';
+import { hostCalls, launchBrowser, openHostedPage } from './support/browser';
 import { waitForCurrentCode } from './support/signed-in';
 import { type VaultUser, vaultUsers } from './support/vault-user';
 
@@ -174,5 +175,175 @@ describe('with the keyboard alone', () => {
     await page.getByRole('heading', { name: 'Sign in to Mossgate.' }).waitFor();
     expect(await page.evaluate(() => window.location.hash)).toBe('#/login');
     await expect(users.accounts(user)).rejects.toThrow();
+  });
+});
+
+describe('the dashboard’s shortcuts', () => {
+  // Seven accounts with their own keys, so that each copy shows whose code it was,
+  // and enough cards for three rows in the window's three-column grid.
+  const keys = {
+    GitHub: 'JBSWY3DPEHPK3PXP',
+    Figma: 'GEZDGNBVGY3TQOJQ',
+    Notion: 'MFRGGZDFMZTWQ2LK',
+    Amazon: 'KRSXG5DTMVZXIZLT',
+    Slack: 'NBSWY3DPO5XXE3DE',
+    Dropbox: 'ORSXG5BAMJUXI4ZA',
+    Google: 'MNQXEZLGOVWGY6JA',
+  };
+  let user: VaultUser;
+  let page: Page;
+  const search = () => page.getByLabel('Search accounts');
+  const card = (name: string) => page.locator('.account-card').filter({ hasText: name });
+  const dialog = () => page.getByRole('dialog');
+
+  beforeAll(async () => {
+    user = await users.verified();
+    for (const [name, key] of Object.entries(keys)) await users.addAccount(user, name, key);
+    page = await signInByKeyboard(user);
+    await page.locator('.account-card').nth(6).waitFor();
+  });
+
+  /**
+   * The code the vault gives `name` now, once the card shows it, at least 4 s
+   * before the window's end so that a copy cannot straddle two windows.
+   */
+  async function currentCode(name: string): Promise<string> {
+    while (30 - (Math.floor(Date.now() / 1000) % 30) < 4) await page.waitForTimeout(500);
+    const code = (await users.accounts(user)).find((listed) => listed.name === name)?.code ?? '';
+    await expect
+      .poll(() => card(name).locator('.otp').textContent(), { timeout: 5000 })
+      .toBe(`${code.slice(0, 3)} ${code.slice(3)}`);
+    return code;
+  }
+
+  /** Runs `press` and expects exactly `code` written to the clipboard, and the usual notice. */
+  async function expectCopy(code: string, press: () => Promise<void>) {
+    const before = (await hostCalls(page)).length;
+    await press();
+    await notice(page, 'Code copied');
+    expect((await hostCalls(page)).slice(before)).toEqual([
+      { command: 'writeClipboardText', args: { text: code } },
+    ]);
+    // The notice must go before the next copy, or its appearance would prove nothing.
+    await page
+      .getByRole('status')
+      .filter({ hasText: 'Code copied' })
+      .waitFor({ state: 'detached' });
+  }
+
+  const focusedName = () =>
+    page.evaluate(() => document.activeElement?.querySelector('h2')?.textContent ?? '(not a card)');
+
+  it('names the key of the search hint for Linux, and Control+K and "/" reach the search', async () => {
+    expect(await page.locator('.search-box kbd').textContent()).toBe('Ctrl K');
+    await page.keyboard.press('Control+k');
+    expect(await isFocused(search())).toBe(true);
+    // In a field "/" is a character like any other.
+    await page.keyboard.type('/');
+    expect(await search().inputValue()).toBe('/');
+    await page.keyboard.press('Escape');
+    expect(await search().inputValue()).toBe('');
+
+    await tabTo(page, card('GitHub'), 'the GitHub card');
+    await page.keyboard.press('/');
+    expect(await isFocused(search())).toBe(true);
+    expect(await search().inputValue()).toBe('');
+  });
+
+  it('copies the first card the search shows on Enter, and reports the copy', async () => {
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('sla');
+    await expect.poll(() => page.locator('.account-card h2').allTextContents()).toEqual(['Slack']);
+    await expectCopy(await currentCode('Slack'), () => page.keyboard.press('Enter'));
+    const events = await users.events(user);
+    expect(events[0]).toMatchObject({ action: 'Copied a code', account: 'Slack' });
+
+    await page.keyboard.press('Escape');
+    expect(await search().inputValue()).toBe('');
+    await expect.poll(() => page.locator('.account-card').count()).toBe(7);
+  });
+
+  it('moves between cards with the arrows, in reading order and along the columns', async () => {
+    await page.keyboard.press('Control+k');
+    await tabTo(page, card('GitHub'), 'the GitHub card');
+    // Where the cards lie on screen is the measure of "above" and "below".
+    const places = await page.locator('.account-card').evaluateAll((cards) =>
+      cards.map((element) => {
+        const box = element.getBoundingClientRect();
+        return { name: element.querySelector('h2')?.textContent ?? '', x: box.left, y: box.top };
+      }),
+    );
+    const columns = places.filter((place) => Math.abs(place.y - (places[0]?.y ?? 0)) < 20).length;
+    expect(columns).toBe(3);
+    const names = places.map((place) => place.name);
+    expect(names).toEqual(Object.keys(keys));
+
+    await page.keyboard.press('ArrowRight');
+    expect(await focusedName()).toBe(names[1]);
+    await page.keyboard.press('ArrowDown');
+    expect(await focusedName()).toBe(names[4]);
+    await page.keyboard.press('ArrowDown');
+    // Below the middle of the last row there is no card: the focus stays.
+    expect(await focusedName()).toBe(names[4]);
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowDown');
+    expect(await focusedName()).toBe(names[6]);
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    expect(await focusedName()).toBe(names[0]);
+    await page.keyboard.press('ArrowLeft');
+    expect(await focusedName()).toBe(names[0]);
+  });
+
+  it('copies the focused card’s code on Enter and on Control+C', async () => {
+    await page.keyboard.press('Control+k');
+    await tabTo(page, card('GitHub'), 'the GitHub card');
+    await page.keyboard.press('ArrowRight');
+    expect(await focusedName()).toBe('Figma');
+    await expectCopy(await currentCode('Figma'), () => page.keyboard.press('Enter'));
+    await page.keyboard.press('ArrowRight');
+    expect(await focusedName()).toBe('Notion');
+    await expectCopy(await currentCode('Notion'), () => page.keyboard.press('Control+c'));
+  });
+
+  it('opens the list of shortcuts on "?", and Escape closes it and gives the focus back', async () => {
+    await page.keyboard.press('Control+k');
+    await tabTo(page, card('GitHub'), 'the GitHub card');
+    await page.keyboard.press('?');
+    await dialog().getByRole('heading', { name: 'Keyboard shortcuts' }).waitFor();
+    expect(await dialog().locator('dt kbd').allTextContents()).toEqual([
+      'Ctrl K',
+      '/',
+      'Enter',
+      'Esc',
+      '← → ↑ ↓',
+      'Enter',
+      'Ctrl C',
+      '?',
+    ]);
+    // The page's keys wait while the dialog is open.
+    await page.keyboard.press('/');
+    expect(await isFocused(dialog().getByRole('button', { name: 'Close dialog' }))).toBe(true);
+    await page.keyboard.press('Escape');
+    await dialog().waitFor({ state: 'detached' });
+    expect(await focusedName()).toBe('GitHub');
+  });
+
+  it('with a dialog open, Escape in the search behind it closes only the dialog', async () => {
+    await page.keyboard.press('Control+k');
+    await page.keyboard.type('git');
+    await tabTo(page, card('GitHub'), 'the GitHub card');
+    await page.keyboard.press('?');
+    await dialog().waitFor();
+    await page.keyboard.press('Control+k');
+    expect(await isFocused(search())).toBe(true);
+    await page.keyboard.press('Escape');
+    await dialog().waitFor({ state: 'detached' });
+    expect(await search().inputValue()).toBe('git');
+    // The focus went back to the card that opened the dialog; in the search, Escape clears it.
+    expect(await focusedName()).toBe('GitHub');
+    await page.keyboard.press('Control+k');
+    await page.keyboard.press('Escape');
+    expect(await search().inputValue()).toBe('');
   });
 });
