@@ -151,6 +151,10 @@ describe('signed in', () => {
             expect.stringMatching(/Only you$/),
             expect.stringMatching(/Shared with you$/),
           ]);
+          // A card in focus, reached as a keyboard user would: from the search, one Tab on.
+          await page.keyboard.press('/');
+          await page.keyboard.press('Tab');
+          expect(await page.evaluate(() => document.activeElement?.className)).toBe('account-card');
         },
       ],
       ['Manage credentials', () => page.locator('.credential-account-card').first().waitFor()],
@@ -220,6 +224,7 @@ describe('signed in', () => {
       ['help', () => page.getByRole('button', { name: 'A little help getting started' }).click()],
       ['security', () => page.getByRole('button', { name: 'Built around your trust' }).click()],
       ['workspace', () => page.getByRole('button', { name: 'My personal vault' }).click()],
+      ['shortcuts', () => page.keyboard.press('?')],
       [
         'import: choosing',
         async () => {
@@ -268,5 +273,6 @@ describe('signed in', () => {
       await dialog.waitFor({ state: 'detached' });
     }
     expect(failures).toEqual([]);
-  });
+    // Every dialog opened and measured in turn takes longer than one usual road.
+  }, 150_000);
 });
