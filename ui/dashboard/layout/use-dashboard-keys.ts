@@ -11,12 +11,14 @@ const untypedInputs = new Set([
   'checkbox',
   'color',
   'file',
+  'image',
   'radio',
   'range',
   'reset',
   'submit',
 ]);
 
+/** Where a key was pressed, as the shortcut rules tell places apart. */
 function focusPlace(target: EventTarget | null): FocusPlace {
   if (!(target instanceof HTMLElement)) return 'elsewhere';
   if (target.matches('[aria-label="Search accounts"]')) return 'accounts search';
