@@ -392,6 +392,7 @@ describe('the fixed values of the look', () => {
 
   it('draws the focus ring and disabled buttons', async () => {
     const page = await signInThroughUi(browser, appOrigin, owner);
+    await page.locator('.account-card').first().waitFor();
     await page.keyboard.press('Control+k');
     await expectStyles(page, [
       // The search field's ring goes round its box, icon included.
@@ -399,6 +400,14 @@ describe('the fixed values of the look', () => {
       ['.search-box:focus-within', 'outline-width', '2px'],
       ['.search-box:focus-within', 'outline-offset', '1px'],
       ['.search-box:focus-within', 'outline-color', '#ebc8b9'],
+    ]);
+    // The first card takes the focus after the search, then its own buttons.
+    await page.keyboard.press('Tab');
+    await expectStyles(page, [
+      ['.account-card:focus-visible', 'outline-style', 'solid'],
+      ['.account-card:focus-visible', 'outline-width', '3px'],
+      ['.account-card:focus-visible', 'outline-offset', '3px'],
+      ['.account-card:focus-visible', 'outline-color', '#ebc8b9'],
     ]);
     await page.keyboard.press('Tab');
     await expectStyles(page, [
