@@ -103,6 +103,22 @@ describe('a focused card', () => {
     expect(notice()).toBe('Code copied');
   });
 
+  it('leaves Control+C over text selected in it to the browser', async () => {
+    const { deps } = await renderDashboard(vault());
+    const code = card('GitHub').querySelector('.otp') as HTMLElement;
+    card('GitHub').focus();
+    document.getSelection()?.selectAllChildren(code);
+    expect(fireEvent.keyDown(card('GitHub'), { key: 'c', ctrlKey: true })).toBe(true);
+    await advance(0);
+    expect(deps.copyText).not.toHaveBeenCalled();
+
+    // A selection somewhere else on the page is not what the card is asked for.
+    document.getSelection()?.selectAllChildren(card('Notion'));
+    expect(fireEvent.keyDown(card('GitHub'), { key: 'c', ctrlKey: true })).toBe(false);
+    await advance(0);
+    expect(deps.copyText).toHaveBeenCalledWith('333444');
+  });
+
   it('reports an expired code instead of copying it', async () => {
     const { deps } = await renderDashboard([
       account({ id: 'a', name: 'GitHub', expiresAt: Date.now() + 500 }),

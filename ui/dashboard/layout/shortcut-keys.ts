@@ -15,7 +15,7 @@ export type FocusPlace = 'accounts search' | 'credentials search' | 'field' | 'c
 export interface KeyContext {
   readonly place: FocusPlace;
   readonly dialogOpen: boolean;
-  /** Text is selected on the page, which Control+C then copies as usual. */
+  /** Text is selected in the focused element, which Control+C then copies as usual. */
   readonly textSelected: boolean;
 }
 

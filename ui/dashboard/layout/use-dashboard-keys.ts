@@ -48,6 +48,17 @@ function moveFocus(card: HTMLElement, move: CardMove) {
   cards[to]?.focus();
 }
 
+/** Text selected inside `element`, such as a code picked out with the mouse. */
+function selectsTextIn(element: EventTarget | null): boolean {
+  const selection = document.getSelection();
+  return (
+    element instanceof Node &&
+    !!selection &&
+    !selection.isCollapsed &&
+    element.contains(selection.anchorNode)
+  );
+}
+
 /**
  * The dashboard's keys on the whole document (the rules are `shortcutFor`'s).
  * Copies go through the controller's `copyCode`, exactly as the card's copy
@@ -65,7 +76,7 @@ export function useDashboardKeys(controller: DashboardController) {
       const shortcut = shortcutFor(event, {
         place: focusPlace(event.target),
         dialogOpen: dialog !== null,
-        textSelected: !(document.getSelection()?.isCollapsed ?? true),
+        textSelected: selectsTextIn(target),
       });
       if (!shortcut) return;
       event.preventDefault();
