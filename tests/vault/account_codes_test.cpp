@@ -39,14 +39,13 @@ protected:
 
   /** The owner's account with the RFC key, shared at both levels. */
   std::string sharedAccount() {
-    const auto added =
-        api->addAccount(owner, {{"name", "GitHub"},
-                                {"login", "octo"},
-                                {"secret", rfcKeyBase32},
-                                {"type", "totp"},
-                                {"algorithm", "SHA1"},
-                                {"digits", 6},
-                                {"period", 30}});
+    const auto added = api->addAccount(owner, {{"name", "GitHub"},
+                                               {"login", "octo"},
+                                               {"secret", rfcKeyBase32},
+                                               {"type", "totp"},
+                                               {"algorithm", "SHA1"},
+                                               {"digits", 6},
+                                               {"period", 30}});
     const std::string id = nlohmann::json::parse(added.value().body)["id"];
     EXPECT_TRUE(api->saveCredentials(owner, id, {{"username", "u"}, {"password", "p"}}));
     EXPECT_TRUE(api->grantAccess(owner, id, {{"email", tokensMember.email}, {"access", "tokens"}}));
@@ -78,8 +77,9 @@ TEST_F(AccountCodesTest, EveryoneWhoSeesTheCodeSeesTheNextOne) {
     EXPECT_EQ(list[0]["nextCode"], secondCode) << caller.email;
 
     EXPECT_EQ(listed(api->accountCode(caller, id)),
-              (nlohmann::json{
-                  {"code", firstCode}, {"expiresAt", secondWindowStartMs}, {"nextCode", secondCode}}))
+              (nlohmann::json{{"code", firstCode},
+                              {"expiresAt", secondWindowStartMs},
+                              {"nextCode", secondCode}}))
         << caller.email;
 
     EXPECT_FALSE(listed(api->listAccounts(caller, false))[0].contains("nextCode")) << caller.email;
