@@ -217,19 +217,20 @@ describe('copyCode', () => {
     ['an expired code', now - 1000, '222222', '222222'],
     ['an expired code and its next', now - 30_000, null, null],
   ])('copies from %s the code valid now, or the next one', async (_, expiresAt, current, next) => {
-    const { controller, vault, deps } = started();
+    const copyText = vi.fn<(text: string) => Promise<void>>(() => Promise.resolve());
+    const { controller, vault } = started({ copyText });
     const codes = account({ id: 'a', code: '111111', nextCode: '222222', expiresAt });
     for (const [which, expected] of [
       ['current', current],
       ['next', next],
     ] as const) {
-      deps.copyText.mockClear();
+      copyText.mockClear();
       controller.notify('');
       const copying = controller.copyCode(codes, which);
       await settle();
       if (expected) vault.answer('/accounts/a/copied', {});
       await copying;
-      expect(deps.copyText.mock.calls, which).toEqual(expected ? [[expected]] : []);
+      expect(copyText.mock.calls, which).toEqual(expected ? [[expected]] : []);
       const copied = { current: notices.copied, next: notices.nextCopied }[which];
       expect(controller.state.get().notice, which).toBe(expected ? copied : notices.expired);
     }
