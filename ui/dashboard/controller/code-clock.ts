@@ -14,7 +14,7 @@ export interface CodeClock {
 }
 
 /** Whether a code may be shown and copied at `now`: present and not yet expired. */
-export function isLive(
+function isLive(
   code: string | null | undefined,
   expiresAt: number | undefined,
   now: number,
@@ -30,7 +30,7 @@ export interface TimedCodes {
 }
 
 /** How long before its code expires a card offers the next one. */
-export const nextCodeLeadMs = 5000;
+const nextCodeLeadMs = 5000;
 
 /** When the next code stops being valid: one window after the current code. */
 function nextExpiresAt(account: TimedCodes): number {
