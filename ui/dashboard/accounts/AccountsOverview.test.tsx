@@ -126,6 +126,15 @@ describe('the next code', () => {
     expect(copyButton('GitHub').disabled).toBe(true);
   });
 
+  it('hands the focus to the copy button when the window ends under it', async () => {
+    await renderDashboard([withNext()]);
+    await advance(16_000);
+    act(() => nextButton()?.focus());
+    await advance(4000);
+    expect(nextButton()).toBeNull();
+    expect(document.activeElement).toBe(copyButton('GitHub'));
+  });
+
   it('is masked with the other codes and still copies the real one', async () => {
     const { controller, deps } = await renderDashboard([withNext()]);
     act(() => controller.setHideCodes(true));

@@ -56,8 +56,16 @@ export function CopyButton({ account, clock, copied }: LiveProps & { copied: boo
 export function NextCode({ account, clock, masked }: LiveProps & { masked: boolean }) {
   const next = useStore(clock, ({ now }) => upcomingCode(account, now));
   const { copyCode } = useController();
+  const line = useRef<HTMLDivElement>(null);
+  // Read before this drawing removes the offer: a keyboard user on it at the
+  // window's end lands on the copy button, which now copies that very code.
+  const dropsFocus = !next && line.current?.contains(document.activeElement) === true;
+  useLayoutEffect(() => {
+    if (dropsFocus)
+      line.current?.parentElement?.querySelector<HTMLElement>('.copy-button')?.focus();
+  }, [dropsFocus]);
   return (
-    <div class="next-code-line">
+    <div class="next-code-line" ref={line}>
       {next && (
         <button
           type="button"
