@@ -72,6 +72,35 @@ describe('accounts and codes', () => {
     expect(await hostCalls(page)).toEqual([]);
   });
 
+  it("offers the next code in a window's last seconds, copies it, and shows it at expiry", async () => {
+    const user = await ownerWith('Trello');
+    // The page's clock runs with real time until the test moves it to the window's end.
+    const page = await signedIn(user, async (fresh) => {
+      await fresh.clock.install();
+      await fresh.clock.resume();
+    });
+    await currentCodeShown(page, user);
+    const [stored] = await users.accounts(user);
+    const { expiresAt = 0, nextCode = '' } = stored ?? {};
+    const spaced = `${nextCode.slice(0, 3)} ${nextCode.slice(3)}`;
+    const next = page.getByRole('button', { name: 'Copy Trello next code' });
+    expect(await next.count()).toBe(0);
+
+    await page.clock.pauseAt(expiresAt - 3000);
+    await page.clock.runFor(1000);
+    await expect.poll(() => next.textContent()).toBe(`Next ${spaced}`);
+    await next.click();
+    await page.getByRole('status').filter({ hasText: 'Next code copied' }).waitFor();
+    expect(await hostCalls(page)).toEqual([
+      { command: 'writeClipboardText', args: { text: nextCode } },
+    ]);
+    expect((await users.events(user)).map((event) => event.action)).toContain('Copied a code');
+
+    await page.clock.runFor(3000);
+    await expect.poll(() => page.locator('.otp').textContent()).toBe(spaced);
+    expect(await next.count()).toBe(0);
+  });
+
   it('removes an account through its manage dialog', async () => {
     const page = await signedIn(await ownerWith('Notion', 'Amazon'));
     await page.getByRole('button', { name: 'Manage Notion' }).click();

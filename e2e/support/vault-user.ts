@@ -16,6 +16,7 @@ export interface StoredAccount {
   readonly category: string;
   readonly code: string;
   readonly expiresAt: number;
+  readonly nextCode: string;
 }
 
 async function json<T>(response: Response, what: string): Promise<T> {

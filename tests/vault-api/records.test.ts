@@ -82,7 +82,7 @@ describe('accounts', () => {
     expect(withCodes.code).toBe(totp('GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ', withCodes.expiresAt - 1));
 
     const single = await as(owner, 'GET', `/accounts/${id}/code`);
-    expect(Object.keys(single.body).sort()).toEqual(['code', 'expiresAt']);
+    expect(Object.keys(single.body).sort()).toEqual(['code', 'expiresAt', 'nextCode']);
     expect(single.body.code).toBe(
       totp('GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ', single.body.expiresAt - 1),
     );
@@ -90,6 +90,29 @@ describe('accounts', () => {
     const plain = await viewOf(owner, id);
     expect(plain).not.toHaveProperty('code');
     expect(plain).not.toHaveProperty('expiresAt');
+    expect(plain).not.toHaveProperty('nextCode');
+  });
+
+  it("gives everyone who sees the code the next window's code beside it", async () => {
+    const secret = 'JBSWY3DPEHPK3PXP';
+    const id = await ownAccount({ secret });
+    await as(owner, 'POST', `/accounts/${id}/credentials`, {
+      username: 'u',
+      password: 'p',
+      notes: '',
+    });
+    const both = await stack.identity.createUser(uniqueEmail('both'));
+    await as(owner, 'POST', `/accounts/${id}/grants`, { email: member.email, access: 'tokens' });
+    await as(owner, 'POST', `/accounts/${id}/grants`, { email: both.email, access: 'both' });
+    for (const [who, user] of Object.entries({ owner, member, both })) {
+      const listed = await viewOf(user, id, '?includeCodes=true');
+      const single = (await as(user, 'GET', `/accounts/${id}/code`)).body;
+      for (const answer of [listed, single]) {
+        // The next code is the one the vault will give once this one's window has ended.
+        expect(answer.code, who).toBe(totp(secret, answer.expiresAt - 1));
+        expect(answer.nextCode, who).toBe(totp(secret, answer.expiresAt));
+      }
+    }
   });
 
   it('lists an account for its owner and its members only', async () => {

@@ -2,6 +2,7 @@
 // only the store, and the route templates that the request log names.
 #include "http/api_router.h"
 #include "http/route_template.h"
+#include "refusing_provider.h"
 #include "scripted_certificates.h"
 #include "store/sqlite/sqlite_store.h"
 
@@ -11,15 +12,6 @@
 
 namespace mossgate::vault {
 namespace {
-
-/** A provider that refuses every token, so any check through it fails. */
-class RefusingProvider final : public IdentityProvider {
-public:
-  Result<IdentityUser, IdentityProblem> lookup(const std::string&) override {
-    return fail(IdentityProblem{IdentityProblem::Kind::TokenRefused, "refused"});
-  }
-  Result<void, IdentityProblem> deleteUser(const std::string&) override { return {}; }
-};
 
 /** A store whose database cannot be reached: no transaction starts. */
 class UnreachableStore final : public VaultStore {

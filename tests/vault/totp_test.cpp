@@ -40,6 +40,10 @@ TEST(Totp, WindowBoundariesChangeTheCodeAndTheExpiry) {
   EXPECT_EQ(totpAt(key, 30'000).expiresAt, 60'000);
   EXPECT_EQ(totpAt(key, 0).code, totpAt(key, 29'999).code);
   EXPECT_EQ(totpAt(key, 30'000).code.size(), 6U);
+  // The next code is the following window's, from anywhere in the current one.
+  EXPECT_EQ(totpAt(key, 0).nextCode, totpAt(key, 30'000).code);
+  EXPECT_EQ(totpAt(key, 29'999).nextCode, totpAt(key, 30'000).code);
+  EXPECT_EQ(totpAt(key, 30'000).nextCode, totpAt(key, 60'000).code);
 }
 
 // Codes of different keys computed one after another on the same thread, the

@@ -11,6 +11,8 @@ export interface VaultAccount {
   readonly code?: string | null;
   /** When `code` stops being valid, in ms since the Unix epoch; 0 without a code. */
   readonly expiresAt?: number;
+  /** The code of the window that starts at `expiresAt`; null or absent without a code. */
+  readonly nextCode?: string | null;
   readonly hasCredentials: boolean;
   readonly canViewCredentials: boolean;
   readonly credentialsRequested: boolean;

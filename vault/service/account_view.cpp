@@ -52,12 +52,16 @@ void writeAccountView(JsonWriter& out, const Account& account, const Caller& cal
     out.beginArray().endArray();
   }
   if (code) {
-    out.key("code");
-    if (code->has_value())
-      out.value((*code)->code);
-    else
-      out.null();
-    out.key("expiresAt").value(code->has_value() ? (*code)->expiresAt : std::int64_t{0});
+    if (code->has_value()) {
+      out.key("code")
+          .value((*code)->code)
+          .key("expiresAt")
+          .value((*code)->expiresAt)
+          .key("nextCode")
+          .value((*code)->nextCode);
+    } else {
+      out.key("code").null().key("expiresAt").value(std::int64_t{0}).key("nextCode").null();
+    }
   }
   out.endObject();
 }

@@ -17,8 +17,9 @@ enum class Role { Owner, TokensMember, BothMember, Stranger };
 Role roleOf(const Account& account, const Caller& caller);
 
 /**
- * Writes the view as one JSON object. With a code: `code` and `expiresAt`,
- * where an unavailable code (an inner `std::nullopt`) gives null and 0.
+ * Writes the view as one JSON object. With a code: `code`, `expiresAt` and
+ * `nextCode`, where an unavailable code (an inner `std::nullopt`) gives null,
+ * 0 and null.
  */
 void writeAccountView(JsonWriter& out, const Account& account, const Caller& caller,
                       const std::optional<std::optional<TotpCode>>& code);

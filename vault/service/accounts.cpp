@@ -36,7 +36,8 @@ Outcome VaultApi::accountCode(const Caller& caller, const std::string& id) {
   if (!code) {
     return fail(Failure{500, "code-unavailable", "The code of this account is unavailable."});
   }
-  return Reply{200, {{"code", code->code}, {"expiresAt", code->expiresAt}}};
+  return Reply{
+      200, {{"code", code->code}, {"expiresAt", code->expiresAt}, {"nextCode", code->nextCode}}};
 }
 
 Account VaultApi::newAccount(const Caller& caller, AccountDraft draft) {

@@ -69,7 +69,8 @@ std::string hotp(const Bytes& key, std::uint64_t counter, int digits) {
 TotpCode totpAt(const Bytes& key, std::int64_t unixMs) {
   constexpr std::int64_t stepMs = 30'000;
   const std::int64_t step = unixMs / stepMs;
-  return {hotp(key, static_cast<std::uint64_t>(step), 6), (step + 1) * stepMs};
+  return {hotp(key, static_cast<std::uint64_t>(step), 6), (step + 1) * stepMs,
+          hotp(key, static_cast<std::uint64_t>(step + 1), 6)};
 }
 
 } // namespace mossgate::vault

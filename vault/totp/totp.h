@@ -13,9 +13,10 @@ namespace mossgate::vault {
 struct TotpCode {
   std::string code;       // six digits, leading zeros kept
   std::int64_t expiresAt; // end of the current 30-second window, ms since the epoch
+  std::string nextCode;   // the code of the window that starts at `expiresAt`
 };
 
-/** The code valid at `unixMs` for the decoded key. */
+/** The code valid at `unixMs` for the decoded key, and the one that follows it. */
 TotpCode totpAt(const Bytes& key, std::int64_t unixMs);
 
 /** The RFC 4226 value truncated to `digits` digits for one counter. */

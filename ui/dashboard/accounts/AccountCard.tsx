@@ -6,7 +6,7 @@ import type { VaultAccount } from '../../service';
 import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
 import { type CardClock, useCardClock } from './card-clock';
-import { CopyButton, Countdown, OtpCode } from './LiveCode';
+import { CopyButton, Countdown, NextCode, OtpCode } from './LiveCode';
 import { PlatformBadge } from './PlatformBadge';
 import { isShared } from './visible-accounts';
 
@@ -74,6 +74,7 @@ function CardBody({
           <OtpCode account={account} clock={clock} masked={masked} />
           <CopyButton account={account} clock={clock} copied={copied} />
         </div>
+        <NextCode account={account} clock={clock} masked={masked} />
       </div>
       <Countdown clock={clock} />
       <CardFooter account={account} onShare={() => openDialog({ type: 'share', id: account.id })} />

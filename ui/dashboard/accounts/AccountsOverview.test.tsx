@@ -79,6 +79,81 @@ describe('codes on the cards', () => {
   });
 });
 
+describe('the next code', () => {
+  // The window of `start` ends 20 s later; the vault sent its code and the next.
+  const windowEnd = start + 20_000;
+  const withNext = () =>
+    account({ id: 'a', name: 'GitHub', code: '123456', nextCode: '654321', expiresAt: windowEnd });
+  const nextButton = () => screen.queryByRole('button', { name: 'Copy GitHub next code' });
+
+  it('is offered under the code in the last five seconds of the window only', async () => {
+    await renderDashboard([withNext()]);
+    await advance(14_000);
+    expect(nextButton()).toBeNull();
+    await advance(1000);
+    expect(nextButton()?.textContent).toBe('Next 654 321');
+    expect(codeOf('GitHub')).toBe('123 456');
+    // Under the code, inside the code area.
+    expect(card('GitHub').querySelector('.code-area .code-row + .next-code-line')).toContain(
+      nextButton(),
+    );
+  });
+
+  it('copies the next code with its own notice and the copy report', async () => {
+    const { vault, deps } = await renderDashboard([withNext()]);
+    await advance(16_000);
+    fireEvent.click(nextButton() as HTMLElement);
+    await advance(0);
+    expect(deps.copyText).toHaveBeenCalledWith('654321');
+    vault.answer('/accounts/a/copied', {});
+    await advance(0);
+    expect(screen.getByRole('status').textContent).toBe('Next code copied');
+    expect(copyButton('GitHub').classList.contains('copied')).toBe(false);
+  });
+
+  it('takes the place of the expired code at once, until its own window ends', async () => {
+    const { deps } = await renderDashboard([withNext()]);
+    await advance(20_000);
+    expect(codeOf('GitHub')).toBe('654 321');
+    expect(nextButton()).toBeNull();
+    expect(copyButton('GitHub').disabled).toBe(false);
+    fireEvent.click(copyButton('GitHub'));
+    await advance(0);
+    expect(deps.copyText).toHaveBeenCalledWith('654321');
+    // No reload answered: once the next window ends too, nothing valid is left.
+    await advance(30_000);
+    expect(codeOf('GitHub')).toBe('— — —');
+    expect(copyButton('GitHub').disabled).toBe(true);
+  });
+
+  it('hands the focus to the copy button when the window ends under it', async () => {
+    await renderDashboard([withNext()]);
+    await advance(16_000);
+    act(() => nextButton()?.focus());
+    await advance(4000);
+    expect(nextButton()).toBeNull();
+    expect(document.activeElement).toBe(copyButton('GitHub'));
+  });
+
+  it('is masked with the other codes and still copies the real one', async () => {
+    const { controller, deps } = await renderDashboard([withNext()]);
+    act(() => controller.setHideCodes(true));
+    await advance(16_000);
+    expect(nextButton()?.textContent).toBe('Next ••• •••');
+    fireEvent.click(nextButton() as HTMLElement);
+    await advance(0);
+    expect(deps.copyText).toHaveBeenCalledWith('654321');
+    await advance(4000);
+    expect(codeOf('GitHub')).toBe('••• •••');
+  });
+
+  it('is not offered for a code the vault sent without its next', async () => {
+    await renderDashboard([account({ id: 'a', name: 'GitHub', expiresAt: windowEnd })]);
+    await advance(16_000);
+    expect(nextButton()).toBeNull();
+  });
+});
+
 describe('card footer and badge', () => {
   it.each([
     [

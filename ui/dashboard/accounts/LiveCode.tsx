@@ -1,7 +1,7 @@
 import { Check, Copy } from 'lucide-preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { VaultAccount } from '../../service';
-import { isLive } from '../controller/code-clock';
+import { currentCode, upcomingCode } from '../controller/code-clock';
 import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
 import type { CardClock } from './card-clock';
@@ -13,10 +13,10 @@ import { onWindowUseChange } from './window-use';
 /**
  * The parts of a card that depend on the time. Each watches only its own
  * answer from the card's clock, so a tick redraws a code or a button only when
- * its expiry flips.
+ * the code it shows changes: at its expiry, or when the next one is offered.
  */
-function useLive(account: VaultAccount, clock: Store<CardClock>): boolean {
-  return useStore(clock, ({ now }) => isLive(account.code, account.expiresAt, now));
+function useCurrentCode(account: VaultAccount, clock: Store<CardClock>): string | null {
+  return useStore(clock, ({ now }) => currentCode(account, now));
 }
 
 interface LiveProps {
@@ -24,25 +24,59 @@ interface LiveProps {
   clock: Store<CardClock>;
 }
 
+const maskedCode = '••• •••';
+
 export function OtpCode({ account, clock, masked }: LiveProps & { masked: boolean }) {
-  const live = useLive(account, clock);
-  const text = masked ? '••• •••' : live ? spacedCode(account.code ?? '') : '— — —';
+  const code = useCurrentCode(account, clock);
+  const text = masked ? maskedCode : code ? spacedCode(code) : '— — —';
   return <span class="otp">{text}</span>;
 }
 
 export function CopyButton({ account, clock, copied }: LiveProps & { copied: boolean }) {
-  const live = useLive(account, clock);
+  const code = useCurrentCode(account, clock);
   const { copyCode } = useController();
   return (
     <button
       type="button"
       class={copied ? 'copy-button copied' : 'copy-button'}
       aria-label={`Copy ${account.name} code`}
-      disabled={!live}
+      disabled={!code}
       onClick={() => void copyCode(account)}
     >
       {copied ? <Check size={17} aria-hidden="true" /> : <Copy size={17} aria-hidden="true" />}
     </button>
+  );
+}
+
+/**
+ * The next code, offered in the current code's last seconds so that it can
+ * be copied in time; masked like the code above it. Its line keeps its height
+ * while empty, so the cards do not move when it comes and goes.
+ */
+export function NextCode({ account, clock, masked }: LiveProps & { masked: boolean }) {
+  const next = useStore(clock, ({ now }) => upcomingCode(account, now));
+  const { copyCode } = useController();
+  const line = useRef<HTMLDivElement>(null);
+  // Read before this drawing removes the offer: a keyboard user on it at the
+  // window's end lands on the copy button, which now copies that very code.
+  const dropsFocus = !next && line.current?.contains(document.activeElement) === true;
+  useLayoutEffect(() => {
+    if (dropsFocus)
+      line.current?.parentElement?.querySelector<HTMLElement>('.copy-button')?.focus();
+  }, [dropsFocus]);
+  return (
+    <div class="next-code-line" ref={line}>
+      {next && (
+        <button
+          type="button"
+          class="next-code"
+          aria-label={`Copy ${account.name} next code`}
+          onClick={() => void copyCode(account, 'next')}
+        >
+          Next {masked ? maskedCode : spacedCode(next)}
+        </button>
+      )}
+    </div>
   );
 }
 

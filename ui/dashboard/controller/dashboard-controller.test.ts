@@ -211,6 +211,41 @@ describe('copyCode', () => {
     expect(controller.state.get()).toMatchObject({ notice: notices.expired, copiedId: '' });
   });
 
+  const now = at('00:10.000').getTime();
+  it.each([
+    ['a live code', now + 20_000, '111111', '222222'],
+    ['an expired code', now - 1000, '222222', '222222'],
+    ['an expired code and its next', now - 30_000, null, null],
+  ])('copies from %s the code valid now, or the next one', async (_, expiresAt, current, next) => {
+    const copyText = vi.fn<(text: string) => Promise<void>>(() => Promise.resolve());
+    const { controller, vault } = started({ copyText });
+    const codes = account({ id: 'a', code: '111111', nextCode: '222222', expiresAt });
+    for (const [which, expected] of [
+      ['current', current],
+      ['next', next],
+    ] as const) {
+      copyText.mockClear();
+      controller.notify('');
+      const copying = controller.copyCode(codes, which);
+      await settle();
+      if (expected) vault.answer('/accounts/a/copied', {});
+      await copying;
+      expect(copyText.mock.calls, which).toEqual(expected ? [[expected]] : []);
+      const copied = { current: notices.copied, next: notices.nextCopied }[which];
+      expect(controller.state.get().notice, which).toBe(expected ? copied : notices.expired);
+    }
+  });
+
+  it('leaves the copy button unmarked when the next code is copied', async () => {
+    const { controller, vault } = started();
+    const copying = controller.copyCode(account({ id: 'a', nextCode: '222222' }), 'next');
+    await settle();
+    expect(vault.calls.at(-1)).toMatchObject({ path: '/accounts/a/copied' });
+    vault.answer('/accounts/a/copied', {});
+    await copying;
+    expect(controller.state.get()).toMatchObject({ notice: notices.nextCopied, copiedId: '' });
+  });
+
   it('says the copy failed when the clipboard refuses', async () => {
     const copyText = vi.fn(() => Promise.reject(new Error('The clipboard is not available.')));
     const { controller } = started({ copyText });

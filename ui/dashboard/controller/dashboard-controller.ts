@@ -6,7 +6,7 @@ import {
   isSessionLoss,
   loadVaultSnapshot,
 } from '../../service';
-import { type CodeClock, isLive, secondsLeftAt } from './code-clock';
+import { type CodeClock, copyableNextCode, currentCode, secondsLeftAt } from './code-clock';
 import {
   type DashboardState,
   type DialogValue,
@@ -64,6 +64,7 @@ const tickMs = 1000;
 export const notices = {
   expired: 'This code expired. Wait for the next code.',
   copied: 'Code copied',
+  nextCopied: 'Next code copied',
   copyFailed: 'Could not copy. You can select the code manually.',
   removed: 'Account removed',
   added: 'Authenticator added to your vault',
@@ -175,19 +176,30 @@ export function createDashboardController(deps: DashboardDependencies) {
     }
   }
 
-  async function copyCode(account: VaultAccount): Promise<void> {
+  /**
+   * Copies the account's code valid now, or with `which` "next" the code of
+   * the window after it. Only the current code marks the card's copy button,
+   * which stands beside that code.
+   */
+  async function copyCode(
+    account: VaultAccount,
+    which: 'current' | 'next' = 'current',
+  ): Promise<void> {
+    const code = which === 'next' ? copyableNextCode(account, now()) : currentCode(account, now());
     // A missing code counts as expired too: there is nothing sound to write.
-    if (!isLive(account.code, account.expiresAt, now())) {
+    if (!code) {
       notify(notices.expired);
       return;
     }
     try {
-      await deps.copyText(account.code ?? '');
-      update({ copiedId: account.id });
-      // Each copy clears the mark on its own clock, whichever account holds it by then.
-      timers.setTimeout(() => update({ copiedId: '' }), copyMarkMs);
+      await deps.copyText(code);
+      if (which === 'current') {
+        update({ copiedId: account.id });
+        // Each copy clears the mark on its own clock, whichever account holds it by then.
+        timers.setTimeout(() => update({ copiedId: '' }), copyMarkMs);
+      }
       await api(`/accounts/${encodeURIComponent(account.id)}/copied`, { method: 'POST' });
-      notify(notices.copied);
+      notify(which === 'next' ? notices.nextCopied : notices.copied);
     } catch {
       notify(notices.copyFailed);
     }
