@@ -49,14 +49,23 @@ async function copyElsewhere(text: string): Promise<void> {
   await expect.poll(clipboard).toBe(text);
 }
 
-/** Copies the card's code with its button and returns what reached the clipboard. */
+/** Copies the card's current code with its button and returns what reached the clipboard. */
 async function copyCode(): Promise<string> {
-  const { driver } = desktop;
-  // A code in its last seconds may expire under the click; the next one is copied instead.
-  while (30 - (Math.floor(Date.now() / 1000) % 30) < 3) await driver.sleep(500);
+  const { driver, users, user } = desktop;
+  // Clear of a window's last seconds, where the code could expire under the click.
+  while (30 - (Math.floor(Date.now() / 1000) % 30) < 4) await driver.sleep(500);
+  // A tick late across a window's start skips that reload; the focus event reloads.
+  await driver.executeScript('window.dispatchEvent(new Event("focus"))');
+  const code = (await users.accounts(user))[0]?.code ?? '';
+  await driver.wait(
+    async () =>
+      (await driver.findElement(By.css('.otp')).getText()) ===
+      `${code.slice(0, 3)} ${code.slice(3)}`,
+    5000,
+  );
   await (await driver.findElement(By.css('button[aria-label="Copy GitHub code"]'))).click();
-  await expect.poll(clipboard).toMatch(/^\d{6}$/);
-  return clipboard();
+  await expect.poll(clipboard).toBe(code);
+  return code;
 }
 
 const afterForgetDelay = () => desktop.driver.sleep((forgetSeconds + 2) * 1000);
