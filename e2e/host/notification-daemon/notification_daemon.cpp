@@ -4,7 +4,9 @@
 // then one JSON line per Notify call; a line "activate <id>" on standard input
 // clicks that notification as a person would: the activation token, the
 // "default" action, then its closing. Ends on SIGTERM.
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <gio/gio.h>
 #include <string>
 
@@ -38,8 +40,11 @@ constexpr const char* interface_name = "org.freedesktop.Notifications";
 constexpr guint32 dismissed_by_user = 2;
 constexpr guint32 closed_by_call = 3;
 
-GDBusConnection* bus = nullptr;
-guint32 last_id = 0;
+/// The daemon's connection and the last id it gave out.
+struct Daemon {
+  GDBusConnection* bus = nullptr;
+  guint32 last_id = 0;
+};
 
 std::string json_string(const char* text) {
   std::string quoted = "\"";
@@ -49,9 +54,9 @@ std::string json_string(const char* text) {
       quoted += '\\';
       quoted += *at;
     } else if (byte < 0x20U) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      quoted += escaped;
+      std::array<char, 8> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\u%04x", byte);
+      quoted += escaped.data();
     } else {
       quoted += *at;
     }
@@ -59,9 +64,9 @@ std::string json_string(const char* text) {
   return quoted + "\"";
 }
 
-void emit(const char* signal, GVariant* parameters) {
-  g_dbus_connection_emit_signal(bus, nullptr, object_path, interface_name, signal, parameters,
-                                nullptr);
+void emit(const Daemon& daemon, const char* signal, GVariant* parameters) {
+  g_dbus_connection_emit_signal(daemon.bus, nullptr, object_path, interface_name, signal,
+                                parameters, nullptr);
 }
 
 void print_notify(guint32 id, GVariant* parameters) {
@@ -97,29 +102,31 @@ void print_notify(guint32 id, GVariant* parameters) {
 
 void on_call(GDBusConnection* /*connection*/, const gchar* /*sender*/, const gchar* /*path*/,
              const gchar* /*interface*/, const gchar* method, GVariant* parameters,
-             GDBusMethodInvocation* invocation, gpointer /*data*/) {
+             GDBusMethodInvocation* invocation, gpointer data) {
+  auto& daemon = *static_cast<Daemon*>(data);
   const std::string name = method;
   if (name == "GetCapabilities") {
-    const gchar* capabilities[] = {"actions", "body", nullptr};
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+    const std::array<const gchar*, 3> capabilities{"actions", "body", nullptr};
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities.data()));
   } else if (name == "Notify") {
     guint32 replaces = 0;
     g_variant_get_child(parameters, 1, "u", &replaces);
-    const guint32 id = replaces != 0 ? replaces : ++last_id;
+    const guint32 id = replaces != 0 ? replaces : ++daemon.last_id;
     print_notify(id, parameters);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
   } else if (name == "CloseNotification") {
     guint32 id = 0;
     g_variant_get(parameters, "(u)", &id);
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    emit("NotificationClosed", g_variant_new("(uu)", id, closed_by_call));
+    emit(daemon, "NotificationClosed", g_variant_new("(uu)", id, closed_by_call));
   } else {
     g_dbus_method_invocation_return_value(
         invocation, g_variant_new("(ssss)", "notification-daemon", "Mossgate tests", "1", "1.2"));
   }
 }
 
-gboolean on_input(GIOChannel* channel, GIOCondition /*condition*/, gpointer /*data*/) {
+gboolean on_input(GIOChannel* channel, GIOCondition /*condition*/, gpointer data) {
+  const auto& daemon = *static_cast<Daemon*>(data);
   gchar* line = nullptr;
   if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL) {
     return G_SOURCE_REMOVE;
@@ -127,20 +134,21 @@ gboolean on_input(GIOChannel* channel, GIOCondition /*condition*/, gpointer /*da
   guint id = 0;
   if (std::sscanf(line, "activate %u", &id) == 1) {
     const std::string token = "notification-" + std::to_string(id);
-    emit("ActivationToken", g_variant_new("(us)", id, token.c_str()));
-    emit("ActionInvoked", g_variant_new("(us)", id, "default"));
-    emit("NotificationClosed", g_variant_new("(uu)", id, dismissed_by_user));
-    g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    emit(daemon, "ActivationToken", g_variant_new("(us)", id, token.c_str()));
+    emit(daemon, "ActionInvoked", g_variant_new("(us)", id, "default"));
+    emit(daemon, "NotificationClosed", g_variant_new("(uu)", id, dismissed_by_user));
+    g_dbus_connection_flush_sync(daemon.bus, nullptr, nullptr);
   }
   g_free(line);
   return G_SOURCE_CONTINUE;
 }
 
-void on_bus(GDBusConnection* connection, const gchar* /*name*/, gpointer /*data*/) {
-  bus = connection;
+void on_bus(GDBusConnection* connection, const gchar* /*name*/, gpointer data) {
+  auto& daemon = *static_cast<Daemon*>(data);
+  daemon.bus = connection;
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(interface_xml, nullptr);
   static const GDBusInterfaceVTable vtable{on_call, nullptr, nullptr, {}};
-  g_dbus_connection_register_object(connection, object_path, node->interfaces[0], &vtable, nullptr,
+  g_dbus_connection_register_object(connection, object_path, node->interfaces[0], &vtable, &daemon,
                                     nullptr, nullptr);
   g_dbus_node_info_unref(node);
 }
@@ -150,19 +158,20 @@ void on_name(GDBusConnection* /*connection*/, const gchar* /*name*/, gpointer /*
   std::fflush(stdout);
 }
 
-void on_name_lost(GDBusConnection* /*connection*/, const gchar* name, gpointer loop) {
+void on_name_lost(GDBusConnection* /*connection*/, const gchar* name, gpointer /*data*/) {
   std::fprintf(stderr, "cannot own %s\n", name);
-  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  std::exit(1);
 }
 
 } // namespace
 
 int main() {
+  Daemon daemon;
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_bus_own_name(G_BUS_TYPE_SESSION, interface_name, G_BUS_NAME_OWNER_FLAGS_NONE, on_bus, on_name,
-                 on_name_lost, loop, nullptr);
+                 on_name_lost, &daemon, nullptr);
   GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_input, nullptr);
+  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_input, &daemon);
   g_main_loop_run(loop);
-  return 1;
+  return 0;
 }

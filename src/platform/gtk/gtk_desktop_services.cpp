@@ -49,7 +49,7 @@ void saved(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
 void GtkDesktopServices::write_clipboard_text(std::string text,
                                               std::optional<std::chrono::seconds> forget_after,
                                               Completion done) {
-  clipboard_.write(std::move(text), forget_after, std::move(done));
+  clipboard_.write(std::move(text), forget_after, done);
 }
 
 void GtkDesktopServices::open_uri(std::string uri, Completion done) {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 namespace mossgate::platform::gtk {
 namespace {
@@ -80,7 +81,7 @@ SecretClipboard::~SecretClipboard() {
 }
 
 void SecretClipboard::write(std::string text, std::optional<std::chrono::seconds> forget_after,
-                            Completion done) {
+                            const Completion& done) {
   ++generation_;
   // This text replaces whatever an earlier forget was waiting for.
   cancel_forgetting();
@@ -113,10 +114,12 @@ gboolean SecretClipboard::forget_due(gpointer self) {
   clipboard.forget_timer_ = 0;
   // What is there is read through the selection like any other program would,
   // so a text that another program holds now is compared too.
+  auto check = std::make_unique<ForgetCheck>(
+      ForgetCheck{.digest = std::exchange(clipboard.forget_digest_, {}),
+                  .generation = clipboard.generation_,
+                  .current_generation = &clipboard.generation_});
   gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), clear_if_unchanged,
-                             new ForgetCheck{.digest = std::exchange(clipboard.forget_digest_, {}),
-                                             .generation = clipboard.generation_,
-                                             .current_generation = &clipboard.generation_});
+                             check.release());
   return G_SOURCE_REMOVE;
 }
 

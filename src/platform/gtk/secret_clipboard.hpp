@@ -22,7 +22,8 @@ public:
 
   /// Puts `text` on the clipboard; with `forget_after`, clears it that much
   /// later if the clipboard still holds exactly this text, whoever owns it by then.
-  void write(std::string text, std::optional<std::chrono::seconds> forget_after, Completion done);
+  void write(std::string text, std::optional<std::chrono::seconds> forget_after,
+             const Completion& done);
 
 private:
   static gboolean forget_due(gpointer self);
