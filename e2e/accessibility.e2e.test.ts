@@ -167,7 +167,7 @@ describe('signed in', () => {
       ],
       ['Shared access', () => page.locator('.access-row').first().waitFor()],
       ['Activity log', () => page.locator('.event-row').first().waitFor()],
-      ['Settings', () => page.getByRole('switch').waitFor()],
+      ['Settings', () => page.getByRole('switch', { name: 'Hide verification codes' }).waitFor()],
     ];
     const failures: string[] = [];
     for (const [where, ready] of sections) {

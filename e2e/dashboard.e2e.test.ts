@@ -37,14 +37,14 @@ describe('accounts and codes', () => {
     expect(await page.locator('.section-label strong').textContent()).toBe('2');
   });
 
-  it('copies the six digits through the host and reports the copy to the vault', async () => {
+  it('copies the six digits through the host, to be forgotten after 30 s, and reports the copy to the vault', async () => {
     const user = await ownerWith('Slack');
     const page = await signedIn(user);
     const code = await currentCodeShown(page, user);
     await page.getByRole('button', { name: 'Copy Slack code' }).click();
     await page.getByRole('status').filter({ hasText: 'Code copied' }).waitFor();
     expect(await hostCalls(page)).toEqual([
-      { command: 'writeClipboardText', args: { text: code } },
+      { command: 'writeClipboardText', args: { text: code, forgetAfterSeconds: 30 } },
     ]);
     const events = await users.events(user);
     expect(events.map((event) => event.action)).toContain('Copied a code');

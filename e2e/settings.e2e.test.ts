@@ -2,7 +2,7 @@
 // against the real identity emulator and vault service.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
-import { launchBrowser } from './support/browser';
+import { hostCalls, launchBrowser } from './support/browser';
 import { signInThroughUi, waitForCurrentCode } from './support/signed-in';
 import { type VaultUser, vaultUsers } from './support/vault-user';
 
@@ -74,6 +74,41 @@ describe('activity and settings', () => {
     expect(await page.locator('.otp').first().textContent()).toBe(
       `${code.slice(0, 3)} ${code.slice(3)}`,
     );
+  });
+});
+
+describe('clearing copied codes and passwords', () => {
+  it('is on at first; turned off, copies stay and the switch stays off after a reload', async () => {
+    const user = await ownerWith('GitHub');
+    const page = await signInThroughUi(browser, appOrigin, user);
+    const copies = async () =>
+      (await hostCalls(page))
+        .filter((call) => call.command === 'writeClipboardText')
+        .map((call) => call.args);
+    const code = await waitForCurrentCode(page, users, user);
+    await page.getByRole('button', { name: 'Copy GitHub code' }).click();
+    await page.locator('.toast').filter({ hasText: 'Code copied' }).waitFor();
+    expect(await copies()).toEqual([{ text: code, forgetAfterSeconds: 30 }]);
+
+    await dock(page, 'Settings').click();
+    const toggle = page.getByRole('switch', {
+      name: 'Clear copied codes and passwords after 30 seconds',
+    });
+    expect(await toggle.getAttribute('aria-checked')).toBe('true');
+    await toggle.click();
+    expect(await toggle.getAttribute('aria-checked')).toBe('false');
+    await dock(page, 'Accounts').click();
+    const next = await waitForCurrentCode(page, users, user);
+    await page.getByRole('button', { name: 'Copy GitHub code' }).click();
+    await expect.poll(async () => (await copies()).at(-1)).toEqual({ text: next });
+
+    // The page's local storage keeps the choice; the identity session is gone after a reload.
+    await page.reload();
+    await page.getByLabel('Email address', { exact: true }).fill(user.email);
+    await page.getByLabel('Password', { exact: true }).fill(user.password);
+    await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+    await dock(page, 'Settings').click();
+    expect(await toggle.getAttribute('aria-checked')).toBe('false');
   });
 });
 

@@ -102,7 +102,7 @@ describe('sharing an account between two people', () => {
     await noticeShown(memberPage, 'Password copied');
     expect(await hostCalls(memberPage)).toContainEqual({
       command: 'writeClipboardText',
-      args: { text: 'hunter2 secret' },
+      args: { text: 'hunter2 secret', forgetAfterSeconds: 30 },
     });
 
     // Back to codes only: the form goes with the next reload.

@@ -18,6 +18,7 @@ int start() {
   builder.add_component(mossgate::commands::clipboard_component());
   builder.add_component(mossgate::commands::opener_component());
   builder.add_component(mossgate::commands::files_component());
+  builder.add_component(mossgate::commands::notification_component());
 
   auto context = mossgate::app::build_context_on_large_stack();
   if (!context.ok()) {

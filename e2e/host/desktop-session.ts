@@ -22,6 +22,7 @@ export const automationBinary = join(hostBuildDir, 'mossgate-automation');
 export const releaseBinary = join(hostBuildDir, 'mossgate');
 export const clipboardKeeperBinary = join(hostBuildDir, 'clipboard-keeper');
 export const mediaProbeBinary = join(hostBuildDir, 'media-probe');
+export const notificationDaemonBinary = join(hostBuildDir, 'notification-daemon');
 
 /** Resolves when `child` exits; never rejects. */
 function exited(child: ChildProcess): Promise<void> {

@@ -268,10 +268,10 @@ describe('clipboard text after the window has closed', () => {
     await display?.stop();
   });
 
-  it('stays on the clipboard once the host has ended, as text only', async () => {
+  it('leaves with the host: a code or password is never handed to the clipboard manager', async () => {
     const driver = await openHostSession(driverServer.url);
     const [host] = childrenOf(driverServer.pid);
-    const text = 'kept after closing: 654 321 ✓';
+    const text = 'gone after closing: 654 321 ✓';
     await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        window.hostBridge.invoke('writeClipboardText', { text: arguments[0] }).then(done, done);`,
@@ -282,14 +282,14 @@ describe('clipboard text after the window has closed', () => {
     await driver.executeScript('window.close()').catch(() => undefined);
     await expect.poll(() => host !== undefined && !isRunning(host), { timeout: 15_000 }).toBe(true);
     await driver.quit().catch(() => undefined);
-    const { stdout } = await run('xclip', ['-o', '-selection', 'clipboard'], {
+    const left = await run('xclip', ['-o', '-selection', 'clipboard'], {
       env: { ...process.env, DISPLAY: display.display },
-    });
-    expect(stdout).toBe(text);
-    // The host asked the clipboard manager to keep its text targets, not the hint.
-    const saved = /^save-targets:(.*)$/m.exec(keeperOutput)?.[1]?.trim().split(' ') ?? [];
-    expect(saved).toEqual(expect.arrayContaining(['UTF8_STRING', 'text/plain;charset=utf-8']));
-    expect(saved).not.toContain('x-kde-passwordManagerHint');
+    }).then(
+      ({ stdout }) => stdout,
+      () => '',
+    );
+    expect(left).toBe('');
+    expect(keeperOutput).toBe('ready\n');
   });
 });
 

@@ -20,6 +20,9 @@ PermissionPolicy permission_policy(std::string_view site_host) {
               // files: saving text where the user chooses; reading or opening files and
               // choosing folders are not granted
               {.command = "saveTextFile", .url_scope = std::nullopt},
+              // notifications: the one the host composes for a credential request;
+              // notifications of the page's own text are not granted
+              {.command = "notifyCredentialRequest", .url_scope = std::nullopt},
           },
   };
 }

@@ -25,8 +25,8 @@ struct PermissionPolicy {
 };
 
 /// The policy of this program: the clipboard writer, the URL opener scoped to
-/// the product web site and the file saver, for the window "main" showing the
-/// application-local origin.
+/// the product web site, the file saver and the credential-request notifier,
+/// for the window "main" showing the application-local origin.
 PermissionPolicy permission_policy(std::string_view site_host);
 
 /// The grant of `command` for a caller, or nullptr when the policy refuses it.

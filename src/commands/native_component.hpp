@@ -61,4 +61,8 @@ NativeComponent opener_component();
 /// in the desktop's save chooser.
 NativeComponent files_component();
 
+/// The notifier: notifyCredentialRequest, a desktop notification of a member's
+/// request for an account's login details, whose click brings the window up.
+NativeComponent notification_component();
+
 } // namespace mossgate::commands

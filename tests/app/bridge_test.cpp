@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 namespace mossgate::app {
 namespace {
@@ -9,8 +10,10 @@ namespace {
 /// Records what reached the desktop and answers with a preset result.
 class RecordingDesktop final : public platform::DesktopServices {
 public:
-  void write_clipboard_text(std::string text, platform::Completion done) override {
-    calls.push_back("clipboard:" + text);
+  void write_clipboard_text(std::string text, std::optional<std::chrono::seconds> forget_after,
+                            platform::Completion done) override {
+    calls.push_back("clipboard:" + text +
+                    (forget_after ? " forget:" + std::to_string(forget_after->count()) : ""));
     done(failure.empty() ? Result<void>() : Result<void>(Error{failure}));
   }
   void open_uri(std::string uri, platform::Completion done) override {
@@ -27,11 +30,19 @@ public:
     calls.push_back("save:" + path + ":" + text.substr(0, 16));
     done(failure.empty() ? Result<void>() : Result<void>(Error{failure}));
   }
+  void show_notification(const platform::Notification& notification,
+                         platform::NotificationDone done) override {
+    calls.push_back("notify:" + notification.summary + "|" + notification.body);
+    done(failure.empty() ? Result<platform::NotificationOutcome>(notification_outcome)
+                         : Result<platform::NotificationOutcome>(Error{failure}));
+  }
 
   std::vector<std::string> calls;
   std::string failure;
   /// What the save chooser answers.
   Result<std::optional<std::string>> choice{std::optional<std::string>()};
+  /// How a shown notification ends.
+  platform::NotificationOutcome notification_outcome = platform::NotificationOutcome::activated;
 };
 
 constexpr const char* token = "0123456789abcdef0123456789abcdef";
@@ -58,10 +69,10 @@ protected:
   }
 
   RecordingDesktop desktop;
-  Bridge bridge{
-      permission_policy("site.example"),
-      token,
-      {commands::clipboard_component(), commands::opener_component(), commands::files_component()}};
+  Bridge bridge{permission_policy("site.example"),
+                token,
+                {commands::clipboard_component(), commands::opener_component(),
+                 commands::files_component(), commands::notification_component()}};
 };
 
 TEST_F(BridgeTest, RunsGrantedCommandsWithTheirArguments) {
@@ -82,6 +93,7 @@ TEST_F(BridgeTest, RefusesCallersOtherThanTheOwnPageNamingTheCommand) {
       {"writeClipboardText", {{"text", "x"}}},
       {"openUrlInBrowser", {{"url", "https://site.example/privacy"}}},
       {"saveTextFile", {{"suggestedName", "accounts.txt"}, {"text", "x"}}},
+      {"notifyCredentialRequest", {{"member", "ana@example.com"}, {"account", "GitHub"}}},
   };
   for (const auto& [command, args] : commands) {
     const std::string refused = std::string("The command ") + command + " is not allowed.";
@@ -177,6 +189,91 @@ TEST_F(BridgeTest, SaveNeedsBothTextArguments) {
   EXPECT_EQ(send(call("saveTextFile", {{"suggestedName", "a.txt"}, {"text", nullptr}})),
             "The command saveTextFile needs the text argument text.");
   EXPECT_TRUE(desktop.calls.empty());
+}
+
+TEST_F(BridgeTest, ForgetsACopyOnlyWhenAskedWithAWholeNumberOfSecondsUpToAnHour) {
+  EXPECT_EQ(send(call("writeClipboardText", {{"text", "123456"}, {"forgetAfterSeconds", 30}})),
+            "ok");
+  EXPECT_EQ(send(call("writeClipboardText", {{"text", "a"}, {"forgetAfterSeconds", 1}})), "ok");
+  EXPECT_EQ(send(call("writeClipboardText", {{"text", "b"}, {"forgetAfterSeconds", 3600}})), "ok");
+  EXPECT_EQ(desktop.calls,
+            (std::vector<std::string>{"clipboard:123456 forget:30", "clipboard:a forget:1",
+                                      "clipboard:b forget:3600"}));
+  desktop.calls.clear();
+  const std::string refused = "The command writeClipboardText needs forgetAfterSeconds as a whole "
+                              "number of seconds from 1 to 3600.";
+  for (const nlohmann::json& seconds :
+       {nlohmann::json(0), nlohmann::json(-30), nlohmann::json(3601), nlohmann::json(2.5),
+        nlohmann::json("30"), nlohmann::json(nullptr), nlohmann::json(true),
+        nlohmann::json(1ULL << 63U)}) {
+    EXPECT_EQ(send(call("writeClipboardText", {{"text", "x"}, {"forgetAfterSeconds", seconds}})),
+              refused)
+        << seconds.dump();
+  }
+  EXPECT_TRUE(desktop.calls.empty());
+}
+
+nlohmann::json credential_request(nlohmann::json member, nlohmann::json account) {
+  return {{"token", token},
+          {"id", 1},
+          {"command", "notifyCredentialRequest"},
+          {"args", {{"member", std::move(member)}, {"account", std::move(account)}}}};
+}
+
+TEST_F(BridgeTest, NotifiesACredentialRequestInTheHostsOwnWords) {
+  EXPECT_EQ(send(credential_request("ana.lopez@example.com", "GitHub · Work")),
+            R"(ok "activated")");
+  desktop.notification_outcome = platform::NotificationOutcome::dismissed;
+  EXPECT_EQ(send(credential_request("ключ@example.com", "Figma")), R"(ok "dismissed")");
+  EXPECT_EQ(desktop.calls,
+            (std::vector<std::string>{
+                "notify:ana.lopez@example.com asks for the login details of GitHub · "
+                "Work|Approve or decline it in Shared access.",
+                "notify:ключ@example.com asks for the login details of Figma|Approve or decline "
+                "it in Shared access.",
+            }));
+}
+
+TEST_F(BridgeTest, PassesTheNotificationDaemonsFailureOn) {
+  desktop.failure = "The notification could not be shown: no daemon";
+  EXPECT_EQ(send(credential_request("ana@example.com", "GitHub")),
+            "The notification could not be shown: no daemon");
+}
+
+TEST_F(BridgeTest, RefusesCredentialRequestNamesThatAreMissingEmptyLongOrSeveralLines) {
+  const std::string long_name(256, 'a');
+  // 128 characters outside the Basic Multilingual Plane are 256 UTF-16 units.
+  std::string long_emoji;
+  for (int index = 0; index < 128; ++index) {
+    long_emoji += "😀";
+  }
+  const std::string member_refused = "The command notifyCredentialRequest needs the text argument "
+                                     "member of 1 to 255 characters on one line.";
+  const std::string account_refused = "The command notifyCredentialRequest needs the text argument "
+                                      "account of 1 to 255 characters on one line.";
+  const std::tuple<nlohmann::json, nlohmann::json, std::string> cases[] = {
+      {"", "GitHub", member_refused},
+      {long_name, "GitHub", member_refused},
+      {long_emoji, "GitHub", member_refused},
+      {R"(ana@example.com\nbob)", "GitHub", ""},
+      {"ana@example.com\nAccount approved", "GitHub", member_refused},
+      {"ana@example.com", R"(Git\tHub)", ""},
+      {"ana@example.com", "Git\tHub", account_refused},
+      {"ana@example.com", "Git\u0085Hub", account_refused},
+      {"ana@example.com", "Git\x7fHub", account_refused},
+      {"ana@example.com", "", account_refused},
+      {"ana@example.com", std::string(255, 'a'), ""},
+  };
+  for (const auto& [member, account, refusal] : cases) {
+    const std::string outcome = send(credential_request(member, account));
+    EXPECT_EQ(outcome, refusal.empty() ? R"(ok "activated")" : refusal)
+        << member.dump() << " " << account.dump();
+  }
+  EXPECT_EQ(send(call("notifyCredentialRequest", {{"account", "GitHub"}})),
+            "The command notifyCredentialRequest needs the text argument member.");
+  EXPECT_EQ(send(call("notifyCredentialRequest", {{"member", "ana@example.com"}, {"account", 7}})),
+            "The command notifyCredentialRequest needs the text argument account.");
+  EXPECT_EQ(desktop.calls.size(), 3U);
 }
 
 TEST_F(BridgeTest, RefusesMalformedMessages) {

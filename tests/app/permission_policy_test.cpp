@@ -12,12 +12,17 @@ struct Call {
   bool granted;
 };
 
-TEST(PermissionPolicy, GrantsTheThreeCommandsToTheMainWindowOfTheAppOriginOnly) {
+TEST(PermissionPolicy, GrantsTheFourCommandsToTheMainWindowOfTheAppOriginOnly) {
   const PermissionPolicy policy = permission_policy("site.example");
   const Call calls[] = {
       {"main", "mossgate://localhost", "writeClipboardText", true},
       {"main", "mossgate://localhost", "openUrlInBrowser", true},
       {"main", "mossgate://localhost", "saveTextFile", true},
+      {"main", "mossgate://localhost", "notifyCredentialRequest", true},
+      {"other", "mossgate://localhost", "notifyCredentialRequest", false},
+      {"main", "https://site.example", "notifyCredentialRequest", false},
+      {"main", "mossgate://localhost", "showNotification", false},
+      {"main", "mossgate://localhost", "notify", false},
       {"main", "mossgate://localhost", "readTextFile", false},
       {"main", "mossgate://localhost", "openFile", false},
       {"main", "mossgate://localhost", "chooseFolder", false},
@@ -55,6 +60,9 @@ TEST(PermissionPolicy, OnlyTheOpenerIsLimitedToTheSiteScope) {
   const Grant* files = allow(policy, "main", "mossgate://localhost", "saveTextFile");
   ASSERT_NE(files, nullptr);
   EXPECT_FALSE(files->url_scope.has_value());
+  const Grant* notifier = allow(policy, "main", "mossgate://localhost", "notifyCredentialRequest");
+  ASSERT_NE(notifier, nullptr);
+  EXPECT_FALSE(notifier->url_scope.has_value());
 }
 
 } // namespace

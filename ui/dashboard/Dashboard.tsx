@@ -1,5 +1,5 @@
 import { useState } from 'preact/hooks';
-import { copyText, saveTextFile } from '../host';
+import { copyText, notifyCredentialRequest, saveTextFile } from '../host';
 import {
   type Session,
   callVaultService,
@@ -9,6 +9,7 @@ import {
 } from '../service';
 import { createDashboardController } from './controller/dashboard-controller';
 import { DashboardScreen } from './DashboardScreen';
+import { forgettingCopies } from './settings/clear-copies-setting';
 
 export interface DashboardProps {
   initialSession: Session;
@@ -25,8 +26,9 @@ export function Dashboard({ initialSession, onExit }: DashboardProps) {
       signOutIdentity,
       hasPasswordProvider,
       reauthenticateWithPassword,
-      copyText,
+      copyText: forgettingCopies(copyText),
       saveTextFile,
+      notifyCredentialRequest,
     }),
   );
   return <DashboardScreen controller={controller} />;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { HostBridge } from './globals';
-import { copyText, openExternalLink, saveTextFile } from './index';
+import { copyText, notifyCredentialRequest, openExternalLink, saveTextFile } from './index';
 import { siteHost } from './site-host.generated';
 
 // The real bridge is defined by the desktop host (see e2e/host); here a
@@ -21,6 +21,15 @@ describe('copyText', () => {
     await copyText('123 456');
     expect(invoke).toHaveBeenCalledWith('writeClipboardText', { text: '123 456' });
     expect(Object.keys(invoke.mock.calls[0]?.[1] ?? {})).toEqual(['text']);
+  });
+
+  it('asks the host to forget the text only when told after how long', async () => {
+    await copyText('654321', { forgetAfterSeconds: 30 });
+    await copyText('hunter2', {});
+    expect(invoke.mock.calls.map(([, args]) => args)).toEqual([
+      { text: '654321', forgetAfterSeconds: 30 },
+      { text: 'hunter2' },
+    ]);
   });
 
   it("rejects with the host's text", async () => {
@@ -90,6 +99,24 @@ describe('saveTextFile', () => {
   it('rejects when the page is not hosted', async () => {
     Reflect.deleteProperty(window, 'hostBridge');
     await expect(saveTextFile('accounts.txt', 'x')).rejects.toThrow(
+      'The desktop host is not available.',
+    );
+  });
+});
+
+describe('notifyCredentialRequest', () => {
+  it('sends the member and the account only, and resolves with how the notification ended', async () => {
+    invoke.mockResolvedValue('activated');
+    await expect(notifyCredentialRequest('ana@example.com', 'GitHub')).resolves.toBe('activated');
+    expect(invoke).toHaveBeenCalledWith('notifyCredentialRequest', {
+      member: 'ana@example.com',
+      account: 'GitHub',
+    });
+  });
+
+  it('rejects when the page is not hosted', async () => {
+    Reflect.deleteProperty(window, 'hostBridge');
+    await expect(notifyCredentialRequest('ana@example.com', 'GitHub')).rejects.toThrow(
       'The desktop host is not available.',
     );
   });

@@ -1,6 +1,7 @@
 export type { HostBridge } from './globals';
 export { invokeHostCommand } from './invoke-host-command';
-export { copyText } from './copy-text';
+export { type CopyOptions, copyText } from './copy-text';
+export { type NotificationOutcome, notifyCredentialRequest } from './notify-credential-request';
 export { openExternalLink } from './open-external-link';
 export { saveTextFile } from './save-text-file';
 export { isAllowedSiteLink } from './site-link-policy';

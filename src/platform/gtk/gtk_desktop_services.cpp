@@ -7,50 +7,9 @@
 #include <gtk/gtk.h>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 namespace mossgate::platform::gtk {
 namespace {
-
-// Target infos of what the clipboard offers.
-constexpr guint text_target = 0;
-constexpr guint password_hint_target = 1;
-
-/// The mark that password managers put beside a copied password: clipboard
-/// history tools that honour it (KDE's Klipper among them) keep no copy. Codes,
-/// setup keys and login details are all worth keeping out of a history.
-constexpr const char* password_hint = "x-kde-passwordManagerHint";
-constexpr std::string_view password_hint_value = "secret";
-
-/// The text targets, and the password hint if asked, as a table for GTK; free
-/// it with gtk_target_table_free.
-GtkTargetEntry* target_table(bool with_password_hint, gint& count) {
-  GtkTargetList* list = gtk_target_list_new(nullptr, 0);
-  gtk_target_list_add_text_targets(list, text_target);
-  if (with_password_hint) {
-    gtk_target_list_add(list, gdk_atom_intern_static_string(password_hint), 0,
-                        password_hint_target);
-  }
-  GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
-  gtk_target_list_unref(list);
-  return targets;
-}
-
-void provide_text(GtkClipboard* /*clipboard*/, GtkSelectionData* selection, guint info,
-                  gpointer text) {
-  if (info == password_hint_target) {
-    gtk_selection_data_set(selection, gtk_selection_data_get_target(selection), 8,
-                           reinterpret_cast<const guchar*>(password_hint_value.data()),
-                           static_cast<gint>(password_hint_value.size()));
-    return;
-  }
-  const auto* owned = static_cast<const std::string*>(text);
-  gtk_selection_data_set_text(selection, owned->data(), static_cast<gint>(owned->size()));
-}
-
-void release_text(GtkClipboard* /*clipboard*/, gpointer text) {
-  const std::unique_ptr<std::string> owned(static_cast<std::string*>(text));
-}
 
 void launched(GObject* /*source*/, GAsyncResult* result, gpointer pending) {
   const std::unique_ptr<Completion> done(static_cast<Completion*>(pending));
@@ -87,28 +46,10 @@ void saved(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/) {
 
 } // namespace
 
-void GtkDesktopServices::write_clipboard_text(std::string text, Completion done) {
-  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-  gint count = 0;
-  GtkTargetEntry* targets = target_table(true, count);
-  auto owned = std::make_unique<std::string>(std::move(text));
-  // gtk_clipboard_set_text would hide a failure to take the clipboard over.
-  const gboolean taken = gtk_clipboard_set_with_data(clipboard, targets, static_cast<guint>(count),
-                                                     provide_text, release_text, owned.get());
-  gtk_target_table_free(targets, count);
-  if (taken == FALSE) {
-    return done(Error{"The clipboard could not be taken over from the program holding it."});
-  }
-  // NOLINTNEXTLINE(bugprone-unused-return-value): the clipboard frees it in release_text.
-  owned.release();
-  // Hands the text to the clipboard manager when the program ends, so that it
-  // stays on the clipboard after the window has closed. The text targets
-  // only: a manager that honours the hint might otherwise keep nothing.
-  gint stored_count = 0;
-  GtkTargetEntry* stored = target_table(false, stored_count);
-  gtk_clipboard_set_can_store(clipboard, stored, stored_count);
-  gtk_target_table_free(stored, stored_count);
-  done({});
+void GtkDesktopServices::write_clipboard_text(std::string text,
+                                              std::optional<std::chrono::seconds> forget_after,
+                                              Completion done) {
+  clipboard_.write(std::move(text), forget_after, done);
 }
 
 void GtkDesktopServices::open_uri(std::string uri, Completion done) {
@@ -136,6 +77,11 @@ void GtkDesktopServices::save_private_file(std::string path, std::string text, C
   });
   g_task_run_in_thread(task, save_on_worker);
   g_object_unref(task);
+}
+
+void GtkDesktopServices::show_notification(const Notification& notification,
+                                           NotificationDone done) {
+  notifier_.show(notification, std::move(done));
 }
 
 } // namespace mossgate::platform::gtk

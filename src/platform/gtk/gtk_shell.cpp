@@ -124,7 +124,9 @@ Result<void> run_shell(const app::AppContext& context,
     scripts.insert(scripts.end(), component.page_scripts.begin(), component.page_scripts.end());
   }
   const app::Bridge bridge(context.permission_policy, context.bridge_token, components);
-  gtk::GtkDesktopServices services(std::move(own_environment));
+  gtk::GtkDesktopServices services(
+      std::move(own_environment),
+      gtk::DesktopNotifier(std::string(context.metadata.product_name), identifier));
 
   // The window list holds the one window "main"; the loop ends when it closes.
   std::vector<gtk::BridgeEndpoint> endpoints;
@@ -139,8 +141,9 @@ Result<void> run_shell(const app::AppContext& context,
                                                    .view = view,
                                                    .window_label = std::string(config.label)});
     gtk::connect_bridge(content.get(), scripts, endpoint);
-    // The window list holds one window, so dialogs have one window to be modal over.
-    services.set_dialog_parent(GTK_WINDOW(window));
+    // The window list holds one window, so dialogs have one window to be modal
+    // over, and notifications one window to bring up.
+    services.set_window(GTK_WINDOW(window));
     gtk::allow_automation(web_context.get(), view, window);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

@@ -7,6 +7,7 @@ import {
   loadVaultSnapshot,
 } from '../../service';
 import { type CodeClock, copyableNextCode, currentCode, secondsLeftAt } from './code-clock';
+import { createCredentialRequestAlerts } from './credential-request-alerts';
 import {
   type DashboardState,
   type DialogValue,
@@ -42,12 +43,16 @@ export interface DashboardDependencies {
   readonly copyText: (text: string) => Promise<void>;
   /** The desktop's save dialog: the chosen file's name, or null when cancelled. */
   readonly saveTextFile: (suggestedName: string, text: string) => Promise<string | null>;
+  /** The desktop notification of a credential request; "activated" when it was clicked. */
+  readonly notifyCredentialRequest: (member: string, account: string) => Promise<unknown>;
   readonly now?: () => number;
   readonly timers?: DashboardTimers;
   /** Where the window's focus event arrives. */
   readonly focusTarget?: EventTarget;
   /** Whether the page is hidden (a minimised window), with its visibilitychange event. */
   readonly visibility?: EventTarget & { readonly hidden: boolean };
+  /** Whether the window has the focus. */
+  readonly hasFocus?: () => boolean;
 }
 
 const browserTimers: DashboardTimers = {
@@ -93,6 +98,11 @@ export function createDashboardController(deps: DashboardDependencies) {
   let stopped = false;
   let exited = false;
   let leaving: Promise<void> | undefined;
+  const requestAlerts = createCredentialRequestAlerts({
+    hasFocus: deps.hasFocus ?? (() => document.hasFocus()),
+    notify: deps.notifyCredentialRequest,
+    onActivated: () => selectSection('Shared access'),
+  });
 
   function clockAt(time: number): CodeClock {
     return { now: time, secondsLeft: secondsLeftAt(time) };
@@ -146,6 +156,7 @@ export function createDashboardController(deps: DashboardDependencies) {
         if (!isCurrent()) return;
         if (outcome.status === 'fulfilled') {
           update({ accounts: outcome.value, accountsError: '', loading: false });
+          requestAlerts.loaded(outcome.value);
         } else {
           const accountsError = failureMessage(outcome.reason, 'Unable to load accounts.');
           update({ accountsError, loading: false });
@@ -278,6 +289,10 @@ export function createDashboardController(deps: DashboardDependencies) {
     return Array.isArray(list) ? (list as BackupAccount[]) : [];
   }
 
+  function selectSection(section: SectionName) {
+    update({ credentialsAccountId: null, section });
+  }
+
   function openDialog(dialog: DialogValue) {
     update({ dialogError: '', dialog });
   }
@@ -385,9 +400,7 @@ export function createDashboardController(deps: DashboardDependencies) {
     openCredentialsPage(id: string) {
       update({ dialog: null, credentialsAccountId: id, section: 'Manage credentials' });
     },
-    selectSection(section: SectionName) {
-      update({ credentialsAccountId: null, section });
-    },
+    selectSection,
     selectCredentialsAccount(credentialsAccountId: string | null) {
       update({ credentialsAccountId });
     },

@@ -2,6 +2,7 @@ import { ArrowUpRight, Monitor, Smartphone } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
 import { ExternalLink } from '../../host';
 import { siteLinks } from '../../service';
+import { ClearCopiesSwitch, clearCopiesTitle } from './ClearCopiesSwitch';
 import { HideCodesSwitch } from './HideCodesSwitch';
 
 interface SettingsSectionProps {
@@ -31,6 +32,12 @@ export function SettingsSection(props: SettingsSectionProps) {
           text="Keep codes out of sight while you share your screen."
         >
           <HideCodesSwitch on={props.hideCodes} onChange={props.onHideCodes} />
+        </SettingRow>
+        <SettingRow
+          title={clearCopiesTitle}
+          text="Keep codes and passwords from lingering on your clipboard."
+        >
+          <ClearCopiesSwitch />
         </SettingRow>
         <SettingRow title="Session" text="Sign out when you finish, especially on a shared device.">
           <button type="button" class="button secondary" onClick={props.signOut}>

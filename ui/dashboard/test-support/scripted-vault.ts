@@ -91,6 +91,7 @@ export function controllerWith(overrides: Partial<DashboardDependencies> = {}) {
     ),
     copyText: vi.fn(() => Promise.resolve()),
     saveTextFile: vi.fn(() => Promise.resolve<string | null>('saved.json')),
+    notifyCredentialRequest: vi.fn(() => Promise.resolve<unknown>('dismissed')),
     focusTarget: new EventTarget(),
     ...overrides,
   };
