@@ -1,8 +1,9 @@
 import { ArrowUpRight, Monitor, Smartphone } from 'lucide-preact';
-import type { ComponentChildren } from 'preact';
 import { ExternalLink } from '../../host';
 import { siteLinks } from '../../service';
+import { AppearanceCard } from './AppearanceCard';
 import { HideCodesSwitch } from './HideCodesSwitch';
+import { SettingRow } from './SettingRow';
 
 interface SettingsSectionProps {
   readonly email: string;
@@ -46,6 +47,7 @@ export function SettingsSection(props: SettingsSectionProps) {
           </button>
         </SettingRow>
       </section>
+      <AppearanceCard />
       <section class="table-card settings-card" aria-labelledby="settings-moving">
         <h2 id="settings-moving">Moving in and out</h2>
         <SettingRow
@@ -96,24 +98,6 @@ export function SettingsSection(props: SettingsSectionProps) {
           ))}
         </div>
       </section>
-    </div>
-  );
-}
-
-interface SettingRowProps {
-  readonly title: string;
-  readonly text: string;
-  readonly children: ComponentChildren;
-}
-
-function SettingRow({ title, text, children }: SettingRowProps) {
-  return (
-    <div class="setting-row">
-      <span>
-        <strong>{title}</strong>
-        <small>{text}</small>
-      </span>
-      {children}
     </div>
   );
 }
