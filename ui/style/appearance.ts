@@ -14,20 +14,23 @@ const moreContrastKey = 'mossgate.moreContrast';
 const prefersDark = '(prefers-color-scheme: dark)';
 const prefersMoreContrast = '(prefers-contrast: more)';
 
-// Local storage may be refused by the web view; the page then follows the desktop.
+// Local storage may be refused by the web view: the choices then last for this run only.
+const keptForThisRun = new Map<string, string>();
+
 function read(key: string): string | null {
   try {
     return window.localStorage.getItem(key);
   } catch {
-    return null;
+    return keptForThisRun.get(key) ?? null;
   }
 }
 
 function write(key: string, value: string): void {
+  keptForThisRun.set(key, value);
   try {
     window.localStorage.setItem(key, value);
   } catch {
-    // A refused write keeps the choice for this run only.
+    // Kept for this run above.
   }
 }
 
