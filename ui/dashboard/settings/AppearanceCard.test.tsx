@@ -23,9 +23,9 @@ describe('the appearance card', () => {
       ['Light', false],
       ['Dark', false],
     ]);
-    expect(
-      screen.getByRole('switch', { name: 'More contrast' }).getAttribute('aria-checked'),
-    ).toBe('false');
+    expect(screen.getByRole('switch', { name: 'More contrast' }).getAttribute('aria-checked')).toBe(
+      'false',
+    );
   });
 
   it('applies a choice at once and shows it again in the next Settings', () => {
@@ -49,9 +49,9 @@ describe('the appearance card', () => {
       ['Light', false],
       ['Dark', true],
     ]);
-    expect(
-      screen.getByRole('switch', { name: 'More contrast' }).getAttribute('aria-checked'),
-    ).toBe('true');
+    expect(screen.getByRole('switch', { name: 'More contrast' }).getAttribute('aria-checked')).toBe(
+      'true',
+    );
 
     fireEvent.click(screen.getByRole('radio', { name: 'Light' }));
     fireEvent.click(screen.getByRole('switch', { name: 'More contrast' }));
