@@ -4,8 +4,9 @@
 // Adwaita-dark, or GTK_THEME=Adwaita:dark), and `prefers-contrast: more` under
 // GTK's HighContrast theme, so the host passes nothing on itself. GTK reads
 // its settings from $XDG_CONFIG_HOME/gtk-3.0/settings.ini when no settings
-// daemon overrides them, and none runs under Xvfb. The sign-in page is
-// enough to see the palette, so no test server is needed.
+// daemon overrides them, and none runs under Xvfb. The engine also honours
+// the entry script's render blocking, so the palette is set before the first
+// paint. The sign-in page is enough to see the palette: no test server is needed.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, until, type WebDriver } from 'selenium-webdriver';
@@ -20,6 +21,8 @@ interface Shown {
   /** The sign-in page's background and muted text, as computed. */
   readonly background: string;
   readonly muted: string;
+  /** Whether the engine holds the first paint for the entry script, which sets the palette. */
+  readonly entryBlocksRendering: boolean;
 }
 
 const shown = (driver: WebDriver) =>
@@ -33,6 +36,9 @@ const shown = (driver: WebDriver) =>
       contrast: root.getAttribute('data-contrast'),
       background: site.backgroundColor,
       muted: site.getPropertyValue('--muted').trim(),
+      entryBlocksRendering:
+        'blocking' in HTMLScriptElement.prototype &&
+        document.querySelector('script[type="module"][blocking="render"]') !== null,
     };
   `) as Promise<Shown>;
 
@@ -52,6 +58,7 @@ const desktops = [
       contrast: null,
       background: 'rgb(250, 243, 238)',
       muted: '#82675b',
+      entryBlocksRendering: true,
     },
   },
   {
@@ -65,6 +72,7 @@ const desktops = [
       contrast: null,
       background: 'rgb(30, 23, 20)',
       muted: '#c2aa9e',
+      entryBlocksRendering: true,
     },
   },
   {
@@ -78,6 +86,7 @@ const desktops = [
       contrast: null,
       background: 'rgb(30, 23, 20)',
       muted: '#c2aa9e',
+      entryBlocksRendering: true,
     },
   },
   {
@@ -91,6 +100,7 @@ const desktops = [
       contrast: 'more',
       background: 'rgb(250, 243, 238)',
       muted: '#6b5246',
+      entryBlocksRendering: true,
     },
   },
 ];
