@@ -128,14 +128,15 @@ interface Palette {
   readonly allowed: typeof allowedPairs;
 }
 
-const storeChoices = (appearance: string, moreContrast: boolean) => (page: Page) =>
-  page.addInitScript(
+const storeChoices = (appearance: string, moreContrast: boolean) => async (page: Page) => {
+  await page.addInitScript(
     ([theme, more]) => {
       localStorage.setItem('mossgate.appearance', theme);
       localStorage.setItem('mossgate.moreContrast', more);
     },
     [appearance, String(moreContrast)] as const,
   );
+};
 
 /** The desktop's preferences through Chromium's emulation, and the choices of Settings. */
 const palettes: readonly Palette[] = [

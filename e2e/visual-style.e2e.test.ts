@@ -550,14 +550,15 @@ describe('the dark and more-contrast palettes', () => {
     readonly site: readonly Check[];
   }
 
-  const stored = (appearance: string, moreContrast: boolean) => (page: Page) =>
-    page.addInitScript(
+  const stored = (appearance: string, moreContrast: boolean) => async (page: Page) => {
+    await page.addInitScript(
       ([theme, more]) => {
         localStorage.setItem('mossgate.appearance', theme);
         localStorage.setItem('mossgate.moreContrast', more);
       },
       [appearance, String(moreContrast)] as const,
     );
+  };
 
   /** `checks` with the expected values of `changes` in place of theirs. */
   const changed = (checks: readonly Check[], changes: readonly Check[]): Check[] =>
