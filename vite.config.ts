@@ -1,12 +1,27 @@
 import preact from '@preact/preset-vite';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
+
+/**
+ * Marks the entry script render-blocking: the page's first paint waits until
+ * the script has put the chosen palette on the root element, so a dark
+ * choice never opens on a light frame. Vite writes the entry's tag itself.
+ */
+const entryBlocksRendering: Plugin = {
+  name: 'entry-blocks-rendering',
+  transformIndexHtml: {
+    order: 'post',
+    handler: (html) =>
+      html.replace('<script type="module" ', '<script type="module" blocking="render" '),
+  },
+};
 
 // The bundle is served from the host's own origin and compiled into the
 // executable, so asset paths are relative and every name carries a content hash.
 export default defineConfig({
   root: 'ui',
   base: './',
-  plugins: [preact()],
+  plugins: [preact(), entryBlocksRendering],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -1,7 +1,8 @@
 // Every screen and dialog under axe-core in Chromium, against the real
-// identity emulator and vault service: no serious or critical violation,
-// except colour-contrast pairs whose two colours both belong to the visual
-// style's fixed palette, which are listed below with their measured ratios.
+// identity emulator and vault service, in each palette: no serious or
+// critical violation. The light palette alone keeps some faint colour pairs
+// on purpose, listed below with their measured ratios; the dark and the
+// more-contrast palettes admit none.
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { type AxeViolation, type ContrastData, seriousViolations } from './support/axe';
@@ -54,16 +55,18 @@ const seenAllowed = new Map<string, Seen>();
 
 const pairKey = ({ fg, bg }: { fg: string; bg: string }) => `${fg} on ${bg}`;
 const measuredPair = (data: ContrastData) => pairKey({ fg: data.fgColor, bg: data.bgColor });
-const isAllowed = (data: ContrastData) =>
-  allowedPairs.some((pair) => pairKey(pair) === measuredPair(data));
 
-/** The violations at `where` that no allowed pair explains, one readable line each. */
-function unexplained(where: string, violations: readonly AxeViolation[]): string[] {
+/** The violations at `where` that no pair of `allowed` explains, one readable line each. */
+function unexplained(
+  where: string,
+  violations: readonly AxeViolation[],
+  allowed: readonly { fg: string; bg: string }[],
+): string[] {
   const lines: string[] = [];
   for (const violation of violations) {
     for (const node of violation.nodes) {
       const data = node.contrast;
-      if (data && isAllowed(data)) {
+      if (data && allowed.some((pair) => pairKey(pair) === measuredPair(data))) {
         const key = measuredPair(data);
         const seen = seenAllowed.get(key) ?? {
           ratio: data.contrastRatio,
@@ -116,163 +119,224 @@ const dock = (page: Page, name: string) =>
   page.getByRole('navigation', { name: 'App navigation' }).getByRole('button', { name });
 const card = (page: Page, name: string) => page.locator('.account-card').filter({ hasText: name });
 
-describe('signed out', () => {
-  it('has no serious violation on the sign-in and register pages', async () => {
-    const page = await openHostedPage(browser);
-    const failures: string[] = [];
-    for (const [where, route, heading] of [
-      ['sign-in', '/login', 'Sign in to Mossgate.'],
-      ['register', '/register', 'Create account'],
-    ] as const) {
-      await page.goto(`${appOrigin}/#${route}`);
-      await page.getByRole('heading', { name: heading }).waitFor();
-      failures.push(...unexplained(where, await seriousViolations(page)));
-    }
-    expect(failures).toEqual([]);
-  });
-});
+interface Palette {
+  readonly name: string;
+  /** Sets up a fresh page, before its first load, to show the palette. */
+  readonly prepare: (page: Page) => Promise<void>;
+  /** What the root element says once the page runs: data-theme and data-contrast. */
+  readonly shows: readonly [theme: string, contrast: string | null];
+  readonly allowed: typeof allowedPairs;
+}
 
-describe('signed in', () => {
-  let page: Page;
-  beforeAll(async () => {
-    page = await signInThroughUi(browser, appOrigin, owner);
-    await card(page, 'Notion').waitFor();
+const storeChoices = (appearance: string, moreContrast: boolean) => async (page: Page) => {
+  await page.addInitScript(
+    ([theme, more]) => {
+      localStorage.setItem('mossgate.appearance', theme);
+      localStorage.setItem('mossgate.moreContrast', more);
+    },
+    [appearance, String(moreContrast)] as const,
+  );
+};
+
+/** The desktop's preferences through Chromium's emulation, and the choices of Settings. */
+const palettes: readonly Palette[] = [
+  { name: 'light', prepare: async () => undefined, shows: ['light', null], allowed: allowedPairs },
+  {
+    name: 'dark, from the desktop',
+    prepare: (page) => page.emulateMedia({ colorScheme: 'dark' }),
+    shows: ['dark', null],
+    allowed: [],
+  },
+  {
+    name: 'more contrast, from the desktop',
+    prepare: (page) => page.emulateMedia({ contrast: 'more' }),
+    shows: ['light', 'more'],
+    allowed: [],
+  },
+  {
+    name: 'dark with more contrast, chosen in Settings',
+    prepare: storeChoices('dark', true),
+    shows: ['dark', 'more'],
+    allowed: [],
+  },
+];
+
+/** Fails unless the page shows `palette`, so that no palette passes by being absent. */
+async function expectPalette(page: Page, palette: Palette): Promise<void> {
+  const shown = await page.evaluate(() => [
+    document.documentElement.getAttribute('data-theme'),
+    document.documentElement.getAttribute('data-contrast'),
+  ]);
+  expect(shown).toEqual(palette.shows);
+}
+
+describe.each(palettes)('in the $name palette', (palette) => {
+  describe('signed out', () => {
+    it('has no serious violation on the sign-in and register pages', async () => {
+      const page = await openHostedPage(browser);
+      await palette.prepare(page);
+      const failures: string[] = [];
+      for (const [where, route, heading] of [
+        ['sign-in', '/login', 'Sign in to Mossgate.'],
+        ['register', '/register', 'Create account'],
+      ] as const) {
+        await page.goto(`${appOrigin}/#${route}`);
+        await page.getByRole('heading', { name: heading }).waitFor();
+        await expectPalette(page, palette);
+        failures.push(...unexplained(where, await seriousViolations(page), palette.allowed));
+      }
+      expect(failures).toEqual([]);
+    });
   });
 
-  it('has no serious violation in any dock section', async () => {
-    const sections: readonly [string, () => Promise<unknown>][] = [
-      [
-        'Accounts',
-        async () => {
-          await page.locator('.otp').first().waitFor();
-          // Every card kind is on the page under test.
-          expect(await page.locator('.card-footer').allTextContents()).toEqual([
-            expect.stringMatching(/Shared with 1$/),
-            expect.stringMatching(/Only you$/),
-            expect.stringMatching(/Shared with you$/),
-          ]);
-          // A card in focus, reached as a keyboard user would: from the search, one Tab on.
-          await page.keyboard.press('/');
-          await page.keyboard.press('Tab');
-          expect(await page.evaluate(() => document.activeElement?.className)).toBe('account-card');
-        },
-      ],
-      ['Manage credentials', () => page.locator('.credential-account-card').first().waitFor()],
-      [
-        'credentials of GitHub',
-        async () => {
-          await page.locator('.credential-account-card').filter({ hasText: 'GitHub' }).click();
-          await page.getByLabel('Username or email').waitFor();
-        },
-      ],
-      ['Shared access', () => page.locator('.access-row').first().waitFor()],
-      ['Activity log', () => page.locator('.event-row').first().waitFor()],
-      ['Settings', () => page.getByRole('switch', { name: 'Hide verification codes' }).waitFor()],
-    ];
-    const failures: string[] = [];
-    for (const [where, ready] of sections) {
-      const section = where.startsWith('credentials of') ? undefined : where;
-      if (section) await dock(page, section).click();
-      await ready();
-      failures.push(...unexplained(where, await seriousViolations(page)));
-    }
-    expect(failures).toEqual([]);
-  });
+  describe('signed in', () => {
+    let page: Page;
+    beforeAll(async () => {
+      page = await signInThroughUi(browser, appOrigin, owner, palette.prepare);
+      await card(page, 'Notion').waitFor();
+      await expectPalette(page, palette);
+    });
+    afterAll(() => page.context().close());
 
-  it('has no serious violation in any dialog', async () => {
-    const dialog = page.getByRole('dialog');
-    const dialogs: readonly [string, () => Promise<unknown>][] = [
-      ['add: scan step', () => dock(page, 'Add account').click()],
-      [
-        'add: manual entry',
-        async () => {
-          await dock(page, 'Add account').click();
-          await dialog.getByRole('button', { name: 'Enter setup key manually' }).click();
-          await dialog.getByLabel('Authenticator setup key').waitFor();
-        },
-      ],
-      [
-        'add: review of a QR image',
-        async () => {
-          await dock(page, 'Add account').click();
-          const png = await qrPng(
-            `otpauth://totp/Figma:ana%40example.com?secret=${secret}&issuer=Figma`,
-          );
-          await page
-            .locator('.setup-file')
-            .setInputFiles({ name: 'figma.png', mimeType: 'image/png', buffer: png });
-          await dialog.getByText('QR read — ready for your review').waitFor();
-        },
-      ],
-      [
-        'share: owned account',
-        () => card(page, 'GitHub').getByRole('button', { name: 'Shared with 1' }).click(),
-      ],
-      [
-        'share: shared with me',
-        () => card(page, 'Notion').getByRole('button', { name: 'Shared with you' }).click(),
-      ],
-      ['manage', () => page.getByRole('button', { name: 'Manage Figma' }).click()],
-      [
-        'remove',
-        async () => {
-          await page.getByRole('button', { name: 'Manage Figma' }).click();
-          await dialog.getByRole('button', { name: 'Remove account' }).click();
-          await dialog.getByRole('heading', { name: 'Remove account?' }).waitFor();
-        },
-      ],
-      ['help', () => page.getByRole('button', { name: 'A little help getting started' }).click()],
-      ['security', () => page.getByRole('button', { name: 'Built around your trust' }).click()],
-      ['workspace', () => page.getByRole('button', { name: 'My personal vault' }).click()],
-      ['shortcuts', () => page.keyboard.press('?')],
-      [
-        'import: choosing',
-        async () => {
-          await dock(page, 'Settings').click();
-          await page.getByRole('button', { name: 'Import', exact: true }).click();
-        },
-      ],
-      [
-        'import: preview',
-        async () => {
-          await dock(page, 'Settings').click();
-          await page.getByRole('button', { name: 'Import', exact: true }).click();
-          const list = [
-            `otpauth://totp/Acme:ana?secret=${secret}`,
-            'otpauth://hotp/Counter:ana?secret=GEZDGNBVGY3TQOJQ',
-            'otpauth://totp/ana?secret=MFRGGZDFMZTWQ2LK',
-          ].join('\n');
-          await page
-            .getByLabel('Choose export file')
-            .setInputFiles({ name: 'list.txt', mimeType: 'text/plain', buffer: Buffer.from(list) });
-          await dialog.getByRole('table').waitFor();
-        },
-      ],
-      [
-        'export',
-        async () => {
-          await dock(page, 'Settings').click();
-          await page.getByRole('button', { name: 'Export', exact: true }).click();
-        },
-      ],
-      [
-        'deleteAccount',
-        async () => {
-          await dock(page, 'Settings').click();
-          await page.getByRole('button', { name: 'Delete account' }).click();
-        },
-      ],
-    ];
-    const failures: string[] = [];
-    for (const [where, open] of dialogs) {
-      await dock(page, 'Accounts').click();
-      await open();
-      await dialog.waitFor();
-      failures.push(...unexplained(where, await seriousViolations(page)));
-      await page.keyboard.press('Escape');
-      await dialog.waitFor({ state: 'detached' });
-    }
-    expect(failures).toEqual([]);
-    // Every dialog opened and measured in turn takes longer than one usual road.
-  }, 150_000);
+    it('has no serious violation in any dock section', async () => {
+      const sections: readonly [string, () => Promise<unknown>][] = [
+        [
+          'Accounts',
+          async () => {
+            await page.locator('.otp').first().waitFor();
+            // Every card kind is on the page under test.
+            expect(await page.locator('.card-footer').allTextContents()).toEqual([
+              expect.stringMatching(/Shared with 1$/),
+              expect.stringMatching(/Only you$/),
+              expect.stringMatching(/Shared with you$/),
+            ]);
+            // A card in focus, reached as a keyboard user would: from the search, one Tab on.
+            await page.keyboard.press('/');
+            await page.keyboard.press('Tab');
+            expect(await page.evaluate(() => document.activeElement?.className)).toBe(
+              'account-card',
+            );
+          },
+        ],
+        ['Manage credentials', () => page.locator('.credential-account-card').first().waitFor()],
+        [
+          'credentials of GitHub',
+          async () => {
+            await page.locator('.credential-account-card').filter({ hasText: 'GitHub' }).click();
+            await page.getByLabel('Username or email').waitFor();
+          },
+        ],
+        ['Shared access', () => page.locator('.access-row').first().waitFor()],
+        ['Activity log', () => page.locator('.event-row').first().waitFor()],
+        ['Settings', () => page.getByRole('switch', { name: 'Hide verification codes' }).waitFor()],
+      ];
+      const failures: string[] = [];
+      for (const [where, ready] of sections) {
+        const section = where.startsWith('credentials of') ? undefined : where;
+        if (section) await dock(page, section).click();
+        await ready();
+        failures.push(...unexplained(where, await seriousViolations(page), palette.allowed));
+      }
+      expect(failures).toEqual([]);
+    });
+
+    it('has no serious violation in any dialog', async () => {
+      const dialog = page.getByRole('dialog');
+      const dialogs: readonly [string, () => Promise<unknown>][] = [
+        ['add: scan step', () => dock(page, 'Add account').click()],
+        [
+          'add: manual entry',
+          async () => {
+            await dock(page, 'Add account').click();
+            await dialog.getByRole('button', { name: 'Enter setup key manually' }).click();
+            await dialog.getByLabel('Authenticator setup key').waitFor();
+          },
+        ],
+        [
+          'add: review of a QR image',
+          async () => {
+            await dock(page, 'Add account').click();
+            const png = await qrPng(
+              `otpauth://totp/Figma:ana%40example.com?secret=${secret}&issuer=Figma`,
+            );
+            await page
+              .locator('.setup-file')
+              .setInputFiles({ name: 'figma.png', mimeType: 'image/png', buffer: png });
+            await dialog.getByText('QR read — ready for your review').waitFor();
+          },
+        ],
+        [
+          'share: owned account',
+          () => card(page, 'GitHub').getByRole('button', { name: 'Shared with 1' }).click(),
+        ],
+        [
+          'share: shared with me',
+          () => card(page, 'Notion').getByRole('button', { name: 'Shared with you' }).click(),
+        ],
+        ['manage', () => page.getByRole('button', { name: 'Manage Figma' }).click()],
+        [
+          'remove',
+          async () => {
+            await page.getByRole('button', { name: 'Manage Figma' }).click();
+            await dialog.getByRole('button', { name: 'Remove account' }).click();
+            await dialog.getByRole('heading', { name: 'Remove account?' }).waitFor();
+          },
+        ],
+        ['help', () => page.getByRole('button', { name: 'A little help getting started' }).click()],
+        ['security', () => page.getByRole('button', { name: 'Built around your trust' }).click()],
+        ['workspace', () => page.getByRole('button', { name: 'My personal vault' }).click()],
+        ['shortcuts', () => page.keyboard.press('?')],
+        [
+          'import: choosing',
+          async () => {
+            await dock(page, 'Settings').click();
+            await page.getByRole('button', { name: 'Import', exact: true }).click();
+          },
+        ],
+        [
+          'import: preview',
+          async () => {
+            await dock(page, 'Settings').click();
+            await page.getByRole('button', { name: 'Import', exact: true }).click();
+            const list = [
+              `otpauth://totp/Acme:ana?secret=${secret}`,
+              'otpauth://hotp/Counter:ana?secret=GEZDGNBVGY3TQOJQ',
+              'otpauth://totp/ana?secret=MFRGGZDFMZTWQ2LK',
+            ].join('\n');
+            await page.getByLabel('Choose export file').setInputFiles({
+              name: 'list.txt',
+              mimeType: 'text/plain',
+              buffer: Buffer.from(list),
+            });
+            await dialog.getByRole('table').waitFor();
+          },
+        ],
+        [
+          'export',
+          async () => {
+            await dock(page, 'Settings').click();
+            await page.getByRole('button', { name: 'Export', exact: true }).click();
+          },
+        ],
+        [
+          'deleteAccount',
+          async () => {
+            await dock(page, 'Settings').click();
+            await page.getByRole('button', { name: 'Delete account' }).click();
+          },
+        ],
+      ];
+      const failures: string[] = [];
+      for (const [where, open] of dialogs) {
+        await dock(page, 'Accounts').click();
+        await open();
+        await dialog.waitFor();
+        failures.push(...unexplained(where, await seriousViolations(page), palette.allowed));
+        await page.keyboard.press('Escape');
+        await dialog.waitFor({ state: 'detached' });
+      }
+      expect(failures).toEqual([]);
+      // Sixteen dialogs, each opened, measured and closed: more than one test's usual time.
+    }, 180_000);
+  });
 });

@@ -550,3 +550,215 @@ describe('reduced motion', () => {
     await page.context().close();
   });
 });
+
+describe('the dark and more-contrast palettes', () => {
+  interface PaletteRow {
+    readonly name: string;
+    readonly prepare: (page: Page) => Promise<void>;
+    readonly dashboard: readonly Check[];
+    readonly site: readonly Check[];
+  }
+
+  const stored = (appearance: string, moreContrast: boolean) => async (page: Page) => {
+    await page.addInitScript(
+      ([theme, more]) => {
+        localStorage.setItem('mossgate.appearance', theme);
+        localStorage.setItem('mossgate.moreContrast', more);
+      },
+      [appearance, String(moreContrast)] as const,
+    );
+  };
+
+  /** `checks` with the expected values of `changes` in place of theirs. */
+  const changed = (checks: readonly Check[], changes: readonly Check[]): Check[] =>
+    checks.map(([selector, property, value]) => [
+      selector,
+      property,
+      changes.find(([s, p]) => s === selector && p === property)?.[2] ?? value,
+    ]);
+
+  const darkDashboard: readonly Check[] = [
+    [':root', 'color-scheme', 'dark'],
+    [':root', 'background-color', '#1a1412'],
+    [':root', 'color', '#f3e7e0'],
+    ['.app-shell', 'background-color', '#1d1613'],
+    ['.app-shell', 'color', '#f3e7e0'],
+    ['.app-shell', '--purple', '#e8987c'],
+    ['.app-shell', '--muted', '#aab2a3'],
+    ['.app-shell', '--line', '#3b2e28'],
+    ['.topbar', 'background-color', '#241b18'],
+    ['.dashboard-dock', 'background-color', '#7c3b28'],
+    ['.dock-links button:not(.active)', 'color', '#f3ded5'],
+    ['.account-card', 'background-color', '#2a201c'],
+    ['.otp', 'color', '#e0c9bd'],
+    ['.header-add', 'background-color', '#9c462f'],
+    ['.header-add', 'color', '#ffffff'],
+    ['.app-shell .button.secondary', 'background-color', '#2a201c'],
+    ['.app-shell .button.secondary', 'border-top-color', '#45362f'],
+  ];
+  const darkSite: readonly Check[] = [
+    ['.site', 'background-color', '#1e1714'],
+    ['.site', 'color', '#f3e7e0'],
+    ['.site', '--purple', '#dcb7a6'],
+    ['.site', '--muted', '#c2aa9e'],
+    ['.site-auth-story', 'background-color', '#3f2a21'],
+    ['.site-button', 'background-color', '#8f402c'],
+    ['.site-form input', 'background-color', '#2a201c'],
+  ];
+
+  const rows: readonly PaletteRow[] = [
+    {
+      name: 'dark, from the desktop',
+      prepare: (page) => page.emulateMedia({ colorScheme: 'dark' }),
+      dashboard: darkDashboard,
+      site: darkSite,
+    },
+    {
+      // The light palette's faint pairs of the accessibility test, each now at 4.5:1 or more.
+      name: 'more contrast, from the desktop',
+      prepare: (page) => page.emulateMedia({ contrast: 'more' }),
+      dashboard: [
+        [':root', 'background-color', '#f8f9fb'],
+        ['.app-shell', 'background-color', '#fbf5f0'],
+        ['.app-shell', '--muted', '#626a5c'],
+        ['.dashboard-dock', 'background-color', '#8a4029'],
+        ['.dock-links button:not(.active)', 'color', '#f3ded5'],
+        ['.account-card', 'background-color', '#ffffff'],
+      ],
+      site: [
+        ['.site', 'background-color', '#faf3ee'],
+        ['.site', '--muted', '#6b5246'],
+        ['.site-auth-story', 'background-color', '#f1dfd3'],
+      ],
+    },
+    {
+      name: 'dark with more contrast, chosen in Settings',
+      prepare: stored('dark', true),
+      dashboard: changed(darkDashboard, [
+        ['.app-shell', '--muted', '#c4cbbd'],
+        ['.app-shell', '--line', '#5a4840'],
+        ['.app-shell .button.secondary', 'border-top-color', '#6b564c'],
+        ['.otp', 'color', '#eddcd2'],
+      ]),
+      site: changed(darkSite, [['.site', '--muted', '#d8c3b8']]),
+    },
+  ];
+
+  /**
+   * Tabs through the page and measures each focus ring against what it sits
+   * on: the first opaque background behind the ringed element, with the
+   * translucent ones above it laid over it. Returns the rings under 3:1.
+   */
+  async function faintRings(page: Page, presses: number): Promise<string[]> {
+    await page.evaluate(() => {
+      document.body.focus();
+      (document.activeElement as HTMLElement | null)?.blur();
+    });
+    const faint = new Set<string>();
+    for (let press = 0; press < presses; press += 1) {
+      await page.keyboard.press('Tab');
+      const ring = await page.evaluate(() => {
+        const rgba = (value: string) => {
+          const [r = 0, g = 0, b = 0, a = 1] = value.match(/[\d.]+/g)?.map(Number) ?? [];
+          return { r, g, b, a: value.startsWith('rgba') ? a : 1 };
+        };
+        const luminance = ({ r, g, b }: { r: number; g: number; b: number }) => {
+          const linear = (channel: number) => {
+            const c = channel / 255;
+            return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+          };
+          return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+        };
+        let ringed = document.activeElement as Element | null;
+        while (ringed && getComputedStyle(ringed).outlineStyle === 'none') {
+          ringed = ringed.parentElement;
+        }
+        if (!ringed || ringed === document.body) return null;
+        const ring = rgba(getComputedStyle(ringed).outlineColor);
+        const layers: ReturnType<typeof rgba>[] = [];
+        for (let behind = ringed.parentElement; behind; behind = behind.parentElement) {
+          const layer = rgba(getComputedStyle(behind).backgroundColor);
+          if (layer.a > 0) layers.unshift(layer);
+          if (layer.a === 1) break;
+        }
+        const base = layers.reduce(
+          (under, over) => ({
+            r: under.r * (1 - over.a) + over.r * over.a,
+            g: under.g * (1 - over.a) + over.g * over.a,
+            b: under.b * (1 - over.a) + over.b * over.a,
+            a: 1,
+          }),
+          rgba(getComputedStyle(document.documentElement).backgroundColor),
+        );
+        const [light, dark] = [luminance(ring), luminance(base)].sort((x, y) => y - x);
+        const ratio = ((light ?? 0) + 0.05) / ((dark ?? 0) + 0.05);
+        const name = `${ringed.tagName.toLowerCase()}.${ringed.getAttribute('class') ?? ''}`;
+        return { name, ratio: Math.round(ratio * 100) / 100 };
+      });
+      if (ring && ring.ratio < 3) faint.add(`${ring.name} ${ring.ratio}:1`);
+    }
+    return [...faint];
+  }
+
+  it.each(rows)('gives the $name palette its colours and rings of 3:1', async (row) => {
+    const signedOut = await openHostedPage(browser);
+    await row.prepare(signedOut);
+    await signedOut.goto(`${appOrigin}/#/login`);
+    await signedOut.locator('.site-form').waitFor();
+    await expectStyles(signedOut, row.site);
+    expect(await faintRings(signedOut, 12)).toEqual([]);
+    await signedOut.context().close();
+
+    const page = await signInThroughUi(browser, appOrigin, owner, row.prepare);
+    await page.locator('.otp').first().waitFor();
+    await expectStyles(page, row.dashboard);
+    // Dock, top bar, cards, rail: every ring of the Accounts section, then of Settings and a dialog.
+    expect(await faintRings(page, 45)).toEqual([]);
+    await dock(page, 'Settings').click();
+    expect(await faintRings(page, 40)).toEqual([]);
+    await page.getByRole('button', { name: 'Built around your trust' }).click();
+    await page.getByRole('dialog').waitFor();
+    expect(await faintRings(page, 6)).toEqual([]);
+    await page.context().close();
+  });
+
+  it("finds the light palette's faint rings, which it keeps on purpose", async () => {
+    const page = await signInThroughUi(browser, appOrigin, owner);
+    await page.locator('.otp').first().waitFor();
+    expect(await faintRings(page, 12)).not.toEqual([]);
+    await page.context().close();
+  });
+
+  const firstPaints: readonly { name: string; prepare: (page: Page) => Promise<void> }[] = [
+    { name: 'dark chosen in Settings', prepare: stored('dark', false) },
+    {
+      name: 'dark from the desktop',
+      prepare: (page) => page.emulateMedia({ colorScheme: 'dark' }),
+    },
+    { name: 'more contrast chosen in Settings', prepare: stored('system', true) },
+  ];
+  it.each(firstPaints)('has the palette of $name in place before the first paint', async (row) => {
+    const page = await openHostedPage(browser);
+    await row.prepare(page);
+    // The root element may not exist yet when this runs: the whole document is watched.
+    await page.addInitScript(() => {
+      const observer = new MutationObserver(() => {
+        const root = document.documentElement;
+        if (root.dataset.theme) {
+          observer.disconnect();
+          root.dataset.paletteAt = String(performance.now());
+        }
+      });
+      observer.observe(document, { subtree: true, attributeFilter: ['data-theme'] });
+    });
+    await page.goto(`${appOrigin}/#/login`);
+    await page.locator('.site-form').waitFor();
+    const { paletteAt, firstPaint } = await page.evaluate(() => ({
+      paletteAt: Number(document.documentElement.dataset.paletteAt),
+      firstPaint: performance.getEntriesByName('first-paint')[0]?.startTime ?? 0,
+    }));
+    expect(firstPaint).toBeGreaterThan(0);
+    expect(paletteAt).toBeLessThan(firstPaint);
+    await page.context().close();
+  });
+});

@@ -1,6 +1,7 @@
 // Pictures of the real desktop window (build/release/mossgate-automation under
 // Xvfb) at two window sizes: the sign-in pages, every dashboard section and
-// every dialog, with a handful of accounts. scripts/screenshots runs this in a
+// every dialog, with a handful of accounts; then the same in the dark and the
+// more-contrast palettes at the window's first size. scripts/screenshots runs this in a
 // network namespace of its own, because the host's compiled-in addresses fix
 // the ports of the identity emulator and the vault service it starts.
 import { execFile } from 'node:child_process';
@@ -16,6 +17,21 @@ const outputFolder = join(import.meta.dirname, '../build/screenshots');
 const sizes = [
   { width: 1440, height: 960 },
   { width: 1000, height: 800 },
+];
+
+interface Palette {
+  /** The folder under build/screenshots; the light palette's pictures sit at its top. */
+  readonly folder: string;
+  readonly appearance: 'System' | 'Light' | 'Dark';
+  readonly moreContrast: boolean;
+  readonly sizes: readonly { width: number; height: number }[];
+}
+
+// Xvfb's GTK prefers light, so "System" is the light palette.
+const palettes: readonly Palette[] = [
+  { folder: '', appearance: 'System', moreContrast: false, sizes },
+  { folder: 'dark', appearance: 'Dark', moreContrast: false, sizes: sizes.slice(0, 1) },
+  { folder: 'more-contrast', appearance: 'Light', moreContrast: true, sizes: sizes.slice(0, 1) },
 ];
 
 interface Scene {
@@ -180,6 +196,31 @@ const signedInScenes: Scene[] = [
   },
 ];
 
+/** Signed out: the palette's choices go straight into local storage, then the page starts anew. */
+async function storePalette(driver: WebDriver, palette: Palette): Promise<void> {
+  await driver.executeScript(
+    `localStorage.setItem('mossgate.appearance', arguments[0]);
+     localStorage.setItem('mossgate.moreContrast', arguments[1]);`,
+    palette.appearance.toLowerCase(),
+    String(palette.moreContrast),
+  );
+  await driver.navigate().refresh();
+  await driver.wait(until.elementLocated(css('form input[type="password"]')), 15_000);
+}
+
+/** Signed in: the palette is chosen in Settings, as a person would (a reload would sign out). */
+async function choosePalette(driver: WebDriver, palette: Palette): Promise<void> {
+  await showSection(driver, 'Settings');
+  await click(
+    driver,
+    By.xpath(`//*[@role="radiogroup"]//label[normalize-space(.)="${palette.appearance}"]`),
+  );
+  const toggle = await driver.findElement(css('[role="switch"][aria-label="More contrast"]'));
+  if ((await toggle.getAttribute('aria-checked')) !== String(palette.moreContrast)) {
+    await toggle.click();
+  }
+}
+
 /** The file name of a scene: its place among all scenes, then its name. */
 const fileName = (scene: Scene) => {
   const place = [...signedOutScenes, ...signedInScenes].indexOf(scene) + 1;
@@ -269,18 +310,18 @@ async function shoot(host: DrivenHost, file: string): Promise<void> {
 
 async function main(): Promise<void> {
   rmSync(outputFolder, { recursive: true, force: true });
-  const folders = sizes.map(({ width, height }) => join(outputFolder, `${width}x${height}`));
-  for (const folder of folders) mkdirSync(folder, { recursive: true });
   const started = performance.now();
   let taken = 0;
   const missed: string[] = [];
-  const tour = async (host: DrivenHost, scenes: Scene[]) => {
+  const tour = async (host: DrivenHost, scenes: Scene[], palette: Palette) => {
     const { driver } = host;
-    for (const [index, size] of sizes.entries()) {
+    for (const size of palette.sizes) {
+      const folder = join(outputFolder, palette.folder, `${size.width}x${size.height}`);
+      mkdirSync(folder, { recursive: true });
       await resize(driver, size);
       for (const scene of scenes) {
-        const name = `${size.width}x${size.height}/${fileName(scene)}`;
-        const file = join(folders[index] ?? outputFolder, fileName(scene));
+        const name = join(palette.folder, `${size.width}x${size.height}`, fileName(scene));
+        const file = join(folder, fileName(scene));
         try {
           await scene.open(driver);
         } catch (error) {
@@ -300,16 +341,24 @@ async function main(): Promise<void> {
     }
   };
 
+  const [light] = palettes;
   const desktop = await openSignedInWindow('mossgate-screenshots-', {
     beforeSignIn: async (host) => {
-      await tour(host, signedOutScenes);
+      for (const palette of palettes) {
+        await storePalette(host.driver, palette);
+        await tour(host, signedOutScenes, palette);
+      }
+      if (light) await storePalette(host.driver, light);
       // Signing in goes on from the sign-in form.
       await showAuthPage(host.driver, '/login');
     },
   });
   try {
     await addAccounts(desktop);
-    await tour(desktop.host, signedInScenes);
+    for (const palette of palettes) {
+      await choosePalette(desktop.driver, palette);
+      await tour(desktop.host, signedInScenes, palette);
+    }
   } finally {
     await desktop.stop();
   }

@@ -1,4 +1,7 @@
 import './fonts';
+import './palette.css';
+import './palette-dark.css';
+import './palette-more-contrast.css';
 import './base.css';
 import './site.css';
 import './dashboard.css';
@@ -9,3 +12,12 @@ import './enrolment.css';
 import './import-export.css';
 
 export { BrandLockup } from './BrandLockup';
+export {
+  type Appearance,
+  appearances,
+  chooseAppearance,
+  chooseMoreContrast,
+  followAppearance,
+  storedAppearance,
+  storedMoreContrast,
+} from './appearance';

@@ -1,5 +1,6 @@
 import { useState } from 'preact/hooks';
 import { clearsCopies, setClearsCopies } from './clear-copies-setting';
+import { ToggleSwitch } from './ToggleSwitch';
 
 export const clearCopiesTitle = 'Clear copied codes and passwords after 30 seconds';
 
@@ -7,18 +8,13 @@ export const clearCopiesTitle = 'Clear copied codes and passwords after 30 secon
 export function ClearCopiesSwitch() {
   const [on, setOn] = useState(clearsCopies);
   return (
-    <button
-      type="button"
-      role="switch"
-      aria-checked={on}
-      aria-label={clearCopiesTitle}
-      class={on ? 'toggle on' : 'toggle'}
-      onClick={() => {
-        setClearsCopies(!on);
-        setOn(!on);
+    <ToggleSwitch
+      label={clearCopiesTitle}
+      on={on}
+      onChange={(next) => {
+        setClearsCopies(next);
+        setOn(next);
       }}
-    >
-      <span class="knob" />
-    </button>
+    />
   );
 }

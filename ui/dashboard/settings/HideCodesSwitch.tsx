@@ -1,3 +1,5 @@
+import { ToggleSwitch } from './ToggleSwitch';
+
 /** The switch that masks every code on the cards; copying still takes the real code. */
 export function HideCodesSwitch({
   on,
@@ -6,16 +8,5 @@ export function HideCodesSwitch({
   on: boolean;
   onChange: (on: boolean) => void;
 }) {
-  return (
-    <button
-      type="button"
-      role="switch"
-      aria-checked={on}
-      aria-label="Hide verification codes"
-      class={on ? 'toggle on' : 'toggle'}
-      onClick={() => onChange(!on)}
-    >
-      <span class="knob" />
-    </button>
-  );
+  return <ToggleSwitch label="Hide verification codes" on={on} onChange={onChange} />;
 }

@@ -1,9 +1,10 @@
 import { ArrowUpRight, Monitor, Smartphone } from 'lucide-preact';
-import type { ComponentChildren } from 'preact';
 import { ExternalLink } from '../../host';
 import { siteLinks } from '../../service';
+import { AppearanceCard } from './AppearanceCard';
 import { ClearCopiesSwitch, clearCopiesTitle } from './ClearCopiesSwitch';
 import { HideCodesSwitch } from './HideCodesSwitch';
+import { SettingRow } from './SettingRow';
 
 interface SettingsSectionProps {
   readonly email: string;
@@ -53,6 +54,7 @@ export function SettingsSection(props: SettingsSectionProps) {
           </button>
         </SettingRow>
       </section>
+      <AppearanceCard />
       <section class="table-card settings-card" aria-labelledby="settings-moving">
         <h2 id="settings-moving">Moving in and out</h2>
         <SettingRow
@@ -103,24 +105,6 @@ export function SettingsSection(props: SettingsSectionProps) {
           ))}
         </div>
       </section>
-    </div>
-  );
-}
-
-interface SettingRowProps {
-  readonly title: string;
-  readonly text: string;
-  readonly children: ComponentChildren;
-}
-
-function SettingRow({ title, text, children }: SettingRowProps) {
-  return (
-    <div class="setting-row">
-      <span>
-        <strong>{title}</strong>
-        <small>{text}</small>
-      </span>
-      {children}
     </div>
   );
 }
