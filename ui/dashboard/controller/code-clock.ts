@@ -14,11 +14,7 @@ export interface CodeClock {
 }
 
 /** Whether a code may be shown and copied at `now`: present and not yet expired. */
-function isLive(
-  code: string | null | undefined,
-  expiresAt: number | undefined,
-  now: number,
-) {
+function isLive(code: string | null | undefined, expiresAt: number | undefined, now: number) {
   return Boolean(code) && (expiresAt ?? 0) > now;
 }
 
