@@ -77,7 +77,7 @@ describe('code cycle', () => {
     expect(accountLoads(vault)).toBe(1);
   });
 
-  it('stops the clock while the page is hidden, and catches up with a reload when shown', async () => {
+  it('stops the clock while the page is hidden, reloads once a cycle, and catches up when shown', async () => {
     const visibility = Object.assign(new EventTarget(), { hidden: false });
     const show = (hidden: boolean) => {
       visibility.hidden = hidden;
@@ -90,13 +90,25 @@ describe('code cycle', () => {
     controller.clock.subscribe(ticks);
     await vi.advanceTimersByTimeAsync(45_000); // past the window that starts at 10:01:00
     expect(ticks).not.toHaveBeenCalled();
-    expect(accountLoads(vault)).toBe(1);
+    // News such as a credential request still arrives: one reload 30 s after hiding.
+    expect(accountLoads(vault)).toBe(2);
 
     show(false);
     expect(controller.clock.get().secondsLeft).toBe(4);
+    expect(accountLoads(vault)).toBe(3);
+    await vi.advanceTimersByTimeAsync(60_000);
+    // Shown, the clock's own cycle reloads, and the hidden one has stopped.
+    expect(accountLoads(vault)).toBe(5);
+  });
+
+  it('reloads once a cycle when it starts hidden, and nothing after it stops', async () => {
+    const visibility = Object.assign(new EventTarget(), { hidden: true });
+    const { controller, vault } = started({ visibility });
+    await vi.advanceTimersByTimeAsync(30_000);
     expect(accountLoads(vault)).toBe(2);
-    await vi.advanceTimersByTimeAsync(1000);
-    expect(controller.clock.get().secondsLeft).toBe(3);
+    controller.stop();
+    await vi.advanceTimersByTimeAsync(90_000);
+    expect(accountLoads(vault)).toBe(2);
   });
 
   it('reloads on window focus while signed in', () => {

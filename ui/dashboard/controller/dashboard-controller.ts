@@ -65,6 +65,8 @@ const browserTimers: DashboardTimers = {
 const noticeMs = 3500;
 const copyMarkMs = 1800;
 const tickMs = 1000;
+/** The vault cycle: codes change every 30 seconds, and a reload follows each change. */
+const cycleMs = 30_000;
 
 export const notices = {
   expired: 'This code expired. Wait for the next code.',
@@ -95,6 +97,7 @@ export function createDashboardController(deps: DashboardDependencies) {
   let refreshGeneration = 0;
   let noticeTimer: unknown;
   let ticker: unknown;
+  let hiddenReloads: unknown;
   let stopped = false;
   let exited = false;
   let leaving: Promise<void> | undefined;
@@ -339,25 +342,35 @@ export function createDashboardController(deps: DashboardDependencies) {
   }
 
   /**
-   * A hidden window shows nothing, so its clock stops; shown again it catches
-   * up at once and reloads, since the codes it holds may have expired.
+   * A hidden window shows nothing, so its clock stops; it still reloads once a
+   * cycle, because a credential request that arrives while it is minimised must
+   * still be announced. Shown again it catches up at once and reloads, since
+   * the codes it holds may have expired.
    */
   function followVisibility() {
     if (visibility.hidden) {
       stopTicking();
+      hiddenReloads ??= timers.setInterval(reloadWhileSignedIn, cycleMs);
       return;
     }
+    stopHiddenReloads();
     if (ticker !== undefined) return;
     clock.set(clockAt(now()));
     startTicking();
     reloadWhileSignedIn();
   }
 
+  function stopHiddenReloads() {
+    timers.clearInterval(hiddenReloads);
+    hiddenReloads = undefined;
+  }
+
   /** The dashboard appears: timers and the listeners go in, and the first loads start. */
   function start() {
     stopped = false;
     clock.set(clockAt(now()));
-    if (!visibility.hidden) startTicking();
+    if (visibility.hidden) followVisibility();
+    else startTicking();
     focusTarget.addEventListener('focus', reloadWhileSignedIn);
     visibility.addEventListener('visibilitychange', followVisibility);
     reloadWhileSignedIn();
@@ -369,6 +382,7 @@ export function createDashboardController(deps: DashboardDependencies) {
   function stop() {
     stopped = true;
     stopTicking();
+    stopHiddenReloads();
     timers.clearTimeout(noticeTimer);
     noticeTimer = undefined;
     focusTarget.removeEventListener('focus', reloadWhileSignedIn);
