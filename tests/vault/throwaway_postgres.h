@@ -1,0 +1,33 @@
+// A PostgreSQL cluster of its own for one test file, as scripts/lib/postgres.ts
+// makes one for the API tests: initdb into a temporary folder, the server on a
+// free loopback port with its socket in that folder, everything removed at the
+// end. PostgreSQL refuses to run as root, so under root it runs as `nobody`.
+#pragma once
+
+#include "core/result.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace mossgate::vault {
+
+class ThrowawayPostgres {
+public:
+  static Result<std::unique_ptr<ThrowawayPostgres>> start();
+  ThrowawayPostgres(const ThrowawayPostgres&) = delete;
+  ThrowawayPostgres& operator=(const ThrowawayPostgres&) = delete;
+  /** Stops the server at once and removes its folder. */
+  ~ThrowawayPostgres();
+
+  /** A new empty database; its URI. */
+  Result<std::string> createDatabase(const std::string& name) const;
+
+private:
+  explicit ThrowawayPostgres(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  std::filesystem::path folder_;
+  std::string server_; // postgresql://postgres@127.0.0.1:PORT
+};
+
+} // namespace mossgate::vault
