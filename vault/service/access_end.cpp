@@ -23,8 +23,9 @@ Result<std::optional<std::int64_t>, Failure> accessEndField(const nlohmann::json
   if (found == body.end() || found->is_null())
     return std::optional<std::int64_t>();
   if (!found->is_number_integer() ||
-      (found->is_number_unsigned() && found->get<std::uint64_t>() >
-                                           std::numeric_limits<std::int64_t>::max())) {
+      (found->is_number_unsigned() &&
+       found->get<std::uint64_t>() >
+           static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) {
     return badInput("invalid-expiry",
                     "Send expiresAt as milliseconds since 1970, or leave it out.");
   }

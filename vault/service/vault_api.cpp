@@ -60,9 +60,8 @@ Status VaultApi::endDueAccess(VaultTransaction& transaction) {
       return fail(removed.error());
     // The owner's end date did it, so the event is theirs; its time is the
     // moment access ended, not the moment a write noticed.
-    const Event event{randomId(random_),  grant.ownerUid,
-                      grant.ownerUid,     grant.ownerEmail,
-                      grant.accountName,  "Access for " + grant.email + " ended",
+    const Event event{randomId(random_), grant.ownerUid,    grant.ownerUid,
+                      grant.ownerEmail,  grant.accountName, "Access for " + grant.email + " ended",
                       grant.endedAt};
     if (auto done = transaction.appendEvent(event); !done)
       return done;

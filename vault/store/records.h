@@ -15,7 +15,8 @@ enum class Access { Tokens, Both };
 struct Grant {
   std::string email; // lower-cased
   Access access = Access::Tokens;
-  std::optional<std::int64_t> expiresAt; // ms; the access ends at this moment; none: until revoked
+  // ms; the access ends at this moment; none: until revoked
+  std::optional<std::int64_t> expiresAt = std::nullopt;
 };
 
 /** A grant whose end has come, with what the event about its end needs. */
