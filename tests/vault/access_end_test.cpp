@@ -76,7 +76,7 @@ protected:
       std::filesystem::remove_all(dir);
   }
 
-  Outcome grant(const nlohmann::json& fields) {
+  Outcome grant(const nlohmann::json& fields = nlohmann::json::object()) {
     nlohmann::json body = {{"email", member.email}, {"access", "tokens"}};
     body.update(fields);
     return api->grantAccess(owner, accountId, body);
@@ -154,7 +154,7 @@ TEST_P(AccessEndTest, RecordsTheEndOnceAtItsMomentAndTakesThePendingRequestWithI
   EXPECT_EQ(std::ranges::count(all, "Access for member@example.com ended"), 1);
 
   // Shared again, the member starts without the old request.
-  ASSERT_TRUE(grant({}));
+  ASSERT_TRUE(grant());
   EXPECT_EQ(viewOf(member)["credentialsRequested"], false);
   EXPECT_EQ(viewOf(owner)["credentialRequests"], nlohmann::json::array());
   EXPECT_EQ(actions(owner)[0], "Shared tokens only with member@example.com");
@@ -167,7 +167,7 @@ TEST_P(AccessEndTest, GrantingAgainSetsANewEndOrNone) {
   EXPECT_EQ(viewOf(member)["accessEndsAt"], later);
   EXPECT_EQ(actions(owner)[0], "Changed when access for member@example.com ends");
 
-  ASSERT_TRUE(grant({}));
+  ASSERT_TRUE(grant());
   EXPECT_TRUE(viewOf(member)["accessEndsAt"].is_null());
   EXPECT_EQ(viewOf(owner)["grantExpiry"], nlohmann::json::object());
   clock.now = later;
@@ -206,7 +206,7 @@ TEST_P(AccessEndTest, RefusesAnEndThatIsNotAheadOrTooFar) {
 }
 
 TEST_P(AccessEndTest, AMemberLeavesOnceAndQuietly) {
-  ASSERT_TRUE(grant({}));
+  ASSERT_TRUE(grant());
   ASSERT_TRUE(api->requestCredentials(member, accountId));
 
   EXPECT_EQ(answer(api->leaveAccount(member, accountId)), nlohmann::json::object());
@@ -239,7 +239,7 @@ TEST_P(AccessEndTest, LeavingAfterTheEndRecordsOnlyTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, AccessEndTest, testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& store) { return store.param; });
 
 } // namespace
 } // namespace mossgate::vault
