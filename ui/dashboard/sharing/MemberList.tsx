@@ -1,5 +1,5 @@
 import { type AccessLevel, memberLevel } from './access-levels';
-import { type AccessLength, accessEnd, endDateTime, memberEnd } from './access-length';
+import { type AccessLength, accessEnd, endDate, endDateTime, memberEnd } from './access-length';
 import { LengthOptions } from './LengthOptions';
 import { LevelOptions } from './LevelOptions';
 import type { OwnerSharingProps } from './OwnerSharing';
@@ -9,6 +9,7 @@ import { changeAccessEnd, grantAccess, revokeAccess } from './sharing-requests';
  * The people the account is shared with, each with a level and a length to
  * change and a way to revoke. Both selects show what the record says: the
  * change arrives with the reload, and after a refusal the old value simply stays.
+ * The row names the end's time; the select, being narrow, only its date.
  */
 export function MemberList({ account, api, busy, act }: OwnerSharingProps) {
   return (
@@ -56,7 +57,7 @@ export function MemberList({ account, api, busy, act }: OwnerSharingProps) {
                 disabled={busy}
                 onChange={chooseLength}
               >
-                {end !== undefined && <option value="set">Until {endDateTime(end)}</option>}
+                {end !== undefined && <option value="set">Until {endDate(end)}</option>}
                 <LengthOptions />
               </select>
             </label>

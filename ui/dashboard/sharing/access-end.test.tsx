@@ -102,7 +102,7 @@ describe('a time-limited member in the owner list', () => {
     expect(rows[0]?.querySelector('.member-end')?.textContent).toBe(`until ${endDateTime(end)}`);
     expect(rows[1]?.querySelector('.member-end')).toBeNull();
     expect(lengthOf('sam@example.com').selectedOptions[0]?.textContent).toBe(
-      `Until ${endDateTime(end)}`,
+      `Until ${endDate(end)}`,
     );
     expect(lengthOf('kim@example.com').value).toBe('revoked');
   });
