@@ -67,7 +67,7 @@ Result<std::unique_ptr<ThrowawayPostgres>> ThrowawayPostgres::start() {
       (std::filesystem::temp_directory_path() / "mossgate-postgres-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr)
     return fail("cannot make a temporary folder");
-  std::unique_ptr<ThrowawayPostgres> cluster(new ThrowawayPostgres(pattern));
+  std::unique_ptr<ThrowawayPostgres> cluster(new ThrowawayPostgres(pattern, bin.value()));
   if (::geteuid() == 0 && ::chown(pattern.c_str(), 65534, 65534) != 0)
     return fail("cannot hand the folder to nobody");
   auto port = freePort();
@@ -89,11 +89,10 @@ Result<std::unique_ptr<ThrowawayPostgres>> ThrowawayPostgres::start() {
 }
 
 ThrowawayPostgres::~ThrowawayPostgres() {
-  if (!server_.empty()) {
-    if (auto bin = firstLine("pg_config --bindir"))
-      (void)run(asOwner(bin.value(), "pg_ctl") + " -D " + (folder_ / "data").string() +
-                " stop -m immediate");
-  }
+  // Also after a start that failed half-way; a server that never ran makes it fail quietly.
+  if (std::filesystem::exists(folder_ / "data"))
+    (void)run(asOwner(bin_, "pg_ctl") + " -D " + (folder_ / "data").string() +
+              " stop -m immediate");
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }

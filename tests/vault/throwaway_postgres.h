@@ -17,6 +17,8 @@ public:
   static Result<std::unique_ptr<ThrowawayPostgres>> start();
   ThrowawayPostgres(const ThrowawayPostgres&) = delete;
   ThrowawayPostgres& operator=(const ThrowawayPostgres&) = delete;
+  ThrowawayPostgres(ThrowawayPostgres&&) = delete;
+  ThrowawayPostgres& operator=(ThrowawayPostgres&&) = delete;
   /** Stops the server at once and removes its folder. */
   ~ThrowawayPostgres();
 
@@ -24,9 +26,11 @@ public:
   Result<std::string> createDatabase(const std::string& name) const;
 
 private:
-  explicit ThrowawayPostgres(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  ThrowawayPostgres(std::filesystem::path folder, std::string bin)
+      : folder_(std::move(folder)), bin_(std::move(bin)) {}
 
   std::filesystem::path folder_;
+  std::string bin_;    // PostgreSQL's programs
   std::string server_; // postgresql://postgres@127.0.0.1:PORT
 };
 
