@@ -82,6 +82,12 @@ const table: Row[] = [
     body: (w) => ({ email: w.users.tokens.email }),
     expected: [401, 401, 403, 404, 403, 403, 200],
   },
+  // Members leave (200), strangers have nothing to leave (a quiet 200), owners cannot (409).
+  {
+    method: 'DELETE',
+    path: '/accounts/{id}/membership',
+    expected: [401, 401, 403, 200, 200, 200, 409],
+  },
   // The "tokens" member asks (200); a "both" member already may see (409); so may the owner.
   {
     method: 'POST',

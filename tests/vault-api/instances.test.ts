@@ -5,7 +5,8 @@
 // the database drops are replaced, while a database that refuses them is a
 // storage error, not a stop. Instances starting at once on a new database
 // migrate it once, and only those holding the key it recorded come up; one
-// that starts while another deletes a person leaves that deletion to it.
+// that starts while another deletes a person leaves that deletion to it. An
+// end of access that both see at once is recorded once.
 import { randomBytes } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -145,6 +146,39 @@ it('serves through one instance at the next request what the other wrote', async
   // The last step took the member's access away: neither instance still gives it.
   for (const which of [0, 1])
     expect((await as(which, member, 'GET', `/accounts/${id}/code`)).status).toBe(404);
+});
+
+it('records an end of access once when both instances see it at the same moment', async () => {
+  const [owner, member] = await Promise.all([
+    identity.createUser(uniqueEmail('owner')),
+    identity.createUser(uniqueEmail('member')),
+  ]);
+  const added = await as(0, owner, 'POST', '/accounts', draft({ name: 'Ending' }));
+  const id = String(added.body.id);
+  const end = Date.now() + 1_500;
+  const granted = await as(1, owner, 'POST', `/accounts/${id}/grants`, {
+    email: member.email,
+    access: 'tokens',
+    expiresAt: end,
+  });
+  expect(granted.status).toBe(200);
+  await new Promise((resolve) => setTimeout(resolve, Math.max(0, end - Date.now()) + 20));
+
+  // Reads and writes through both instances at once, each of which may record the end.
+  const racing = await Promise.all(
+    [0, 1, 0, 1, 0, 1].map((which, i) =>
+      i % 3 === 0
+        ? as(which, owner, 'POST', `/accounts/${id}/copied`)
+        : as(which, i % 3 === 1 ? owner : member, 'GET', '/events'),
+    ),
+  );
+  for (const answer of racing) expect(answer.status).toBe(200);
+  for (const which of [0, 1]) {
+    const events = (await as(which, owner, 'GET', '/events')).body as { action: string }[];
+    const ended = events.filter((event) => event.action === `Access for ${member.email} ended`);
+    expect(ended, `instance ${which}`).toHaveLength(1);
+    expect((await as(which, member, 'GET', `/accounts/${id}/code`)).status).toBe(404);
+  }
 });
 
 it('never leaves a member with a removed account when grants and removals race across instances', async () => {

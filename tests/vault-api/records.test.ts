@@ -69,6 +69,7 @@ describe('accounts', () => {
       credentialsRequested: false,
       credentialRequests: [],
       credentialMembers: [],
+      grantExpiry: {},
     });
   });
 
@@ -162,10 +163,12 @@ describe('sharing and credential requests', () => {
       hasCredentials: true,
       canViewCredentials: false,
       credentialsRequested: false,
+      accessEndsAt: null,
       code: expect.stringMatching(/^\d{6}$/),
     });
     expect(memberView).not.toHaveProperty('credentialRequests');
     expect(memberView).not.toHaveProperty('credentialMembers');
+    expect(memberView).not.toHaveProperty('grantExpiry');
     expect((await viewOf(other, id)).canViewCredentials).toBe(true);
   });
 

@@ -60,5 +60,18 @@ TEST(JsonWriter, SeparatesMembersAndElementsAtEveryDepth) {
                   R"("shared":false,"code":null,"expiresAt":1700000010000},{},true])");
 }
 
+TEST(JsonWriter, EscapesKeysTakenFromData) {
+  const auto text = written([](JsonWriter& out) {
+    out.beginObject()
+        .textKey("plain@example.com")
+        .value(std::int64_t{1})
+        .textKey("odd\"quote\\@example.com")
+        .value(std::int64_t{2})
+        .endObject();
+  });
+  const auto parsed = nlohmann::json::parse(text);
+  EXPECT_EQ(parsed, (nlohmann::json{{"plain@example.com", 1}, {"odd\"quote\\@example.com", 2}}));
+}
+
 } // namespace
 } // namespace mossgate::vault

@@ -314,7 +314,7 @@ TEST_F(SqliteStoreTest, KeepsCommittedDataAndTheSchemaVersionAcrossReopening) {
   sqlite3_stmt* query = nullptr;
   sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr);
   ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(query, 0), 3);
+  EXPECT_EQ(sqlite3_column_int(query, 0), 4);
   sqlite3_finalize(query);
   sqlite3_close(db);
 }
@@ -338,11 +338,13 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeCheckValuesKeepsItsDataAndRecordsOneL
     ASSERT_TRUE(tx->commit());
   }
   store.reset();
-  // What the first schema version left: no meta, leaving or import_receipts table.
+  // What the first schema version left: no meta, leaving or import_receipts
+  // table, and grants without an end.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
                          "DROP TABLE meta; DROP TABLE leaving; DROP TABLE import_receipts; "
+                         "DROP INDEX grants_by_end; ALTER TABLE grants DROP COLUMN expires_at; "
                          "PRAGMA user_version = 1",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
@@ -369,8 +371,10 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeImportsKeepsItsDataAndGainsTheReceipt
   store.reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE import_receipts; PRAGMA user_version = 2", nullptr,
-                         nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP TABLE import_receipts; DROP INDEX grants_by_end; "
+                         "ALTER TABLE grants DROP COLUMN expires_at; PRAGMA user_version = 2",
+                         nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
   store = open();
@@ -379,6 +383,39 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeImportsKeepsItsDataAndGainsTheReceipt
   EXPECT_TRUE(tx->findAccount("a").value().has_value());
   ASSERT_TRUE(tx->putImportReceipt({"owner", "k", {1}, 201, "{}", 10}, 0));
   EXPECT_TRUE(tx->importReceipt("owner", "k", 0).value().has_value());
+}
+
+TEST_F(SqliteStoreTest, ADatabaseFromBeforeGrantEndsKeepsItsGrantsUntilRevoked) {
+  {
+    auto tx = begin();
+    ASSERT_TRUE(tx->insertAccount(account("a", "owner", 1)));
+    ASSERT_TRUE(tx->putGrant("a", {"old@example.com", Access::Both}));
+    ASSERT_TRUE(tx->commit());
+  }
+  store.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP INDEX grants_by_end; ALTER TABLE grants DROP COLUMN expires_at; "
+                         "PRAGMA user_version = 3",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  store = open();
+
+  auto tx = begin();
+  ASSERT_TRUE(tx->putGrant("a", {"new@example.com", Access::Tokens, 500}));
+  const auto grants = tx->findAccount("a").value()->grants;
+  ASSERT_EQ(grants.size(), 2U);
+  EXPECT_EQ(grants[0].expiresAt, std::nullopt);
+  EXPECT_EQ(grants[1].expiresAt, std::optional<std::int64_t>(500));
+  EXPECT_TRUE(tx->endedGrants(499).value().empty());
+  const auto ended = tx->endedGrants(500).value();
+  ASSERT_EQ(ended.size(), 1U);
+  EXPECT_EQ(ended[0].email, "new@example.com");
+  EXPECT_EQ(ended[0].accountName, "name a");
+  EXPECT_EQ(ended[0].ownerUid, "owner");
+  EXPECT_EQ(ended[0].endedAt, 500);
 }
 
 TEST_F(SqliteStoreTest, KeepsImportReceiptsPerPersonUntilTheyExpire) {

@@ -18,6 +18,10 @@ export interface VaultAccount {
   readonly credentialsRequested: boolean;
   readonly credentialRequests?: readonly string[];
   readonly credentialMembers?: readonly string[];
+  /** On an own account: when each time-limited member's access ends, in ms since the Unix epoch. */
+  readonly grantExpiry?: Readonly<Record<string, number>>;
+  /** On a shared account: when the signed-in member's access ends; null until revoked. */
+  readonly accessEndsAt?: number | null;
 }
 
 export interface ActivityEvent {

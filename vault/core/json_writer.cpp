@@ -57,6 +57,13 @@ JsonWriter& JsonWriter::key(std::string_view name) {
   return *this;
 }
 
+JsonWriter& JsonWriter::textKey(std::string_view text) {
+  value(text);
+  out_ += ':';
+  needsComma_ = false;
+  return *this;
+}
+
 JsonWriter& JsonWriter::value(std::string_view text) {
   separate();
   if (plainAscii(text)) {

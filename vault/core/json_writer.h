@@ -20,6 +20,8 @@ public:
   JsonWriter& endArray();
   /** `name` is one of the service's field names: written as it is, without escaping. */
   JsonWriter& key(std::string_view name);
+  /** A key taken from data (an e-mail address, say): escaped like any text value. */
+  JsonWriter& textKey(std::string_view text);
 
   JsonWriter& value(std::string_view text);
   JsonWriter& value(const char* text) { return value(std::string_view(text)); }

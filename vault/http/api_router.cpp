@@ -76,6 +76,8 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
        [](VaultApi& a, P r) { return a.grantAccess(r.caller, r.id, r.body); }},
       {"DELETE", "/api/accounts/:id/grants", Gate::Verified,
        [](VaultApi& a, P r) { return a.revokeAccess(r.caller, r.id, r.body); }},
+      {"DELETE", "/api/accounts/:id/membership", Gate::Verified,
+       [](VaultApi& a, P r) { return a.leaveAccount(r.caller, r.id); }},
       {"POST", "/api/accounts/:id/credential-requests", Gate::Verified,
        [](VaultApi& a, P r) { return a.requestCredentials(r.caller, r.id); }},
       {"POST", "/api/accounts/:id/credential-requests/decision", Gate::Verified,

@@ -19,7 +19,7 @@ Outcome VaultApi::exportAccounts(const Caller& caller) {
         Failure{401, "recent-sign-in-required", "Confirm your password to export your accounts."});
   }
   // A write transaction, so that the event is committed with exactly what was read.
-  auto transaction = store_.begin(VaultStore::Mode::Write);
+  auto transaction = beginWrite();
   if (!transaction)
     return storageFailure(transaction.error());
   VaultTransaction& t = *transaction.value();

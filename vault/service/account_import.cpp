@@ -62,7 +62,7 @@ Outcome VaultApi::importAccounts(const Caller& caller, const nlohmann::json& bod
   }
   std::string answer = importAnswer(prepared, caller);
 
-  auto transaction = store_.begin(VaultStore::Mode::Write);
+  auto transaction = beginWrite();
   if (!transaction)
     return storageFailure(transaction.error());
   VaultTransaction& t = *transaction.value();

@@ -48,8 +48,19 @@ void writeAccountView(JsonWriter& out, const Account& account, const Caller& cal
         out.value(grant.email);
     }
     out.endArray().key("credentialRequests").textArray(account.credentialRequests);
+    out.key("grantExpiry").beginObject();
+    for (const Grant& grant : account.grants) {
+      if (grant.expiresAt)
+        out.textKey(grant.email).value(*grant.expiresAt);
+    }
+    out.endObject();
   } else {
-    out.beginArray().endArray();
+    out.beginArray().endArray().key("accessEndsAt");
+    const auto grant = std::ranges::find(account.grants, caller.email, &Grant::email);
+    if (grant != account.grants.end() && grant->expiresAt)
+      out.value(*grant->expiresAt);
+    else
+      out.null();
   }
   if (code) {
     if (code->has_value()) {

@@ -1,5 +1,6 @@
 // GET/POST "/accounts", GET "/accounts/{id}/code", DELETE "/accounts/{id}",
 // POST "/accounts/{id}/copied".
+#include "service/access_end.h"
 #include "service/account_draft.h"
 #include "service/account_view.h"
 #include "service/sealing.h"
@@ -19,7 +20,12 @@ Outcome VaultApi::listAccounts(const Caller& caller, bool includeCodes) {
   text.reserve(accounts.value().size() * 320 + 2);
   JsonWriter out(text);
   out.beginArray();
-  for (const Account& account : accounts.value()) {
+  const std::int64_t now = clock_.nowMs();
+  for (Account& account : accounts.value()) {
+    // The store still lists a grant whose end has come until a write removes it.
+    dropEndedAccess(account, now);
+    if (roleOf(account, caller) == Role::Stranger)
+      continue;
     writeAccountView(out, account, caller,
                      includeCodes ? std::optional<std::optional<TotpCode>>(codeOf(account))
                                   : std::nullopt);
@@ -59,7 +65,7 @@ Outcome VaultApi::addAccount(const Caller& caller, const nlohmann::json& body) {
     return fail(draft.error());
   const Account account = newAccount(caller, std::move(draft).value());
 
-  auto transaction = store_.begin(VaultStore::Mode::Write);
+  auto transaction = beginWrite();
   if (!transaction)
     return storageFailure(transaction.error());
   if (auto done = transaction.value()->insertAccount(account); !done) {

@@ -51,6 +51,9 @@ Outcome VaultApi::profile(const Caller& caller) const {
 }
 
 Outcome VaultApi::listEvents(const Caller& caller) {
+  // An end that came while nobody wrote is recorded before the list is read.
+  if (auto settled = settleEndedAccess(); !settled)
+    return storageFailure(settled.error());
   auto transaction = store_.begin(VaultStore::Mode::Read);
   if (!transaction)
     return storageFailure(transaction.error());
@@ -68,8 +71,23 @@ Outcome VaultApi::listEvents(const Caller& caller) {
   return Reply{200, listed};
 }
 
+Status VaultApi::settleEndedAccess() {
+  {
+    auto transaction = store_.begin(VaultStore::Mode::Read);
+    if (!transaction)
+      return fail(transaction.error());
+    auto due = transaction.value()->endedGrants(clock_.nowMs());
+    if (!due)
+      return fail(due.error());
+    // Most reads find nothing due, and then take no writers' lock.
+    if (due.value().empty())
+      return {};
+  }
+  return write([](VaultTransaction&) { return Status{}; });
+}
+
 Status VaultApi::write(const std::function<Status(VaultTransaction&)>& work) {
-  auto transaction = store_.begin(VaultStore::Mode::Write);
+  auto transaction = beginWrite();
   if (!transaction)
     return fail(transaction.error());
   if (auto done = work(*transaction.value()); !done)

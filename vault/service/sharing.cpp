@@ -1,5 +1,7 @@
-// POST/DELETE "/accounts/{id}/grants", POST "/accounts/{id}/credential-requests"
-// and ".../decision": who may see an account, and who may read its login details.
+// POST/DELETE "/accounts/{id}/grants", DELETE "/accounts/{id}/membership",
+// POST "/accounts/{id}/credential-requests" and ".../decision": who may see an
+// account, for how long, and who may read its login details.
+#include "service/access_end.h"
 #include "service/account_view.h"
 #include "service/body_fields.h"
 #include "service/vault_api.h"
@@ -41,14 +43,17 @@ Outcome VaultApi::grantAccess(const Caller& caller, const std::string& id,
   if (both && !account.hasCredentials) {
     return conflict("no-credentials", "Save credentials before sharing them.");
   }
+  auto end = accessEndField(body, clock_.nowMs());
+  if (!end)
+    return fail(end.error());
 
   const Grant* existing = findGrant(account, email.value());
   const Access level = both ? Access::Both : Access::Tokens;
-  // A level change goes through here too, so only the very same grant is refused.
-  if (existing != nullptr && existing->access == level) {
+  // Level and end changes go through here too, so only the very same grant is refused.
+  if (existing != nullptr && existing->access == level && existing->expiresAt == end.value()) {
     return conflict("already-shared", "This person already has this access.");
   }
-  if (auto done = transaction->putGrant(id, {email.value(), level}); !done) {
+  if (auto done = transaction->putGrant(id, {email.value(), level, end.value()}); !done) {
     return storageFailure(done.error());
   }
   // Full access answers any pending request for it.
@@ -58,9 +63,11 @@ Outcome VaultApi::grantAccess(const Caller& caller, const std::string& id,
     }
   }
   const std::string shown = both ? "tokens and credentials" : "tokens only";
-  const std::string action = existing != nullptr
-                                 ? "Changed access for " + email.value() + " to " + shown
-                                 : "Shared " + shown + " with " + email.value();
+  std::string action = "Shared " + shown + " with " + email.value();
+  if (existing != nullptr && existing->access != level)
+    action = "Changed access for " + email.value() + " to " + shown;
+  else if (existing != nullptr)
+    action = "Changed when access for " + email.value() + " ends";
   return commitWithEvent(*transaction, caller, account, action);
 }
 
@@ -81,6 +88,30 @@ Outcome VaultApi::revokeAccess(const Caller& caller, const std::string& id,
   if (!removed.value())
     return Reply{};
   return commitWithEvent(*transaction, caller, account, "Revoked all access for " + email.value());
+}
+
+Outcome VaultApi::leaveAccount(const Caller& caller, const std::string& id) {
+  auto transaction = beginWrite();
+  if (!transaction)
+    return storageFailure(transaction.error());
+  VaultTransaction& t = *transaction.value();
+  auto found = t.findAccount(id);
+  if (!found)
+    return storageFailure(found.error());
+  if (found.value())
+    dropEndedAccess(*found.value(), clock_.nowMs());
+  const Role role = found.value() ? roleOf(*found.value(), caller) : Role::Stranger;
+  if (role == Role::Owner) {
+    return conflict("owner-leave", "You own this account. Remove it instead of leaving.");
+  }
+  // Leaving twice, or after the access ended, has nothing left to do; the
+  // ends that beginWrite recorded are still worth keeping.
+  if (role == Role::Stranger)
+    return commit(t);
+  auto removed = t.removeGrant(id, caller.email);
+  if (!removed)
+    return storageFailure(removed.error());
+  return commitWithEvent(t, caller, *found.value(), caller.email + " left the account");
 }
 
 Outcome VaultApi::requestCredentials(const Caller& caller, const std::string& id) {

@@ -1,5 +1,6 @@
 #include "service/vault_api.h"
 
+#include "service/access_end.h"
 #include "service/account_view.h"
 #include "service/sealing.h"
 #include "totp/base32.h"
@@ -20,12 +21,15 @@ VaultApi::VaultApi(VaultStore& store, const SealedBox& box, const Clock& clock,
 
 Result<VaultApi::Reached, Failure> VaultApi::reach(const Caller& caller, const std::string& id,
                                                    Need need, VaultStore::Mode mode) {
-  auto transaction = store_.begin(mode);
+  auto transaction = mode == VaultStore::Mode::Write ? beginWrite() : store_.begin(mode);
   if (!transaction)
     return storageFailure(transaction.error());
   auto found = transaction.value()->findAccount(id);
   if (!found)
     return storageFailure(found.error());
+  // A read may come before any write has removed an ended grant.
+  if (found.value())
+    dropEndedAccess(*found.value(), clock_.nowMs());
   // An account the caller may not see is answered exactly like a missing one.
   if (!found.value() || roleOf(*found.value(), caller) == Role::Stranger) {
     return fail(Failure{404, "account-not-found",
@@ -36,6 +40,33 @@ Result<VaultApi::Reached, Failure> VaultApi::reach(const Caller& caller, const s
                      "Shared access is read-only. Only the owner can change this account.");
   }
   return Reached{std::move(transaction).value(), std::move(*found.value())};
+}
+
+Result<std::unique_ptr<VaultTransaction>> VaultApi::beginWrite() {
+  auto transaction = store_.begin(VaultStore::Mode::Write);
+  if (!transaction)
+    return transaction;
+  if (auto done = endDueAccess(*transaction.value()); !done)
+    return fail(done.error());
+  return transaction;
+}
+
+Status VaultApi::endDueAccess(VaultTransaction& transaction) {
+  auto ended = transaction.endedGrants(clock_.nowMs());
+  if (!ended)
+    return fail(ended.error());
+  for (const EndedGrant& grant : ended.value()) {
+    if (auto removed = transaction.removeGrant(grant.accountId, grant.email); !removed)
+      return fail(removed.error());
+    // The owner's end date did it, so the event is theirs; its time is the
+    // moment access ended, not the moment a write noticed.
+    const Event event{randomId(random_), grant.ownerUid,    grant.ownerUid,
+                      grant.ownerEmail,  grant.accountName, "Access for " + grant.email + " ended",
+                      grant.endedAt};
+    if (auto done = transaction.appendEvent(event); !done)
+      return done;
+  }
+  return {};
 }
 
 Outcome VaultApi::commit(VaultTransaction& transaction) {

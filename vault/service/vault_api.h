@@ -57,6 +57,8 @@ public:
   Outcome revokeAccess(const Caller& caller, const std::string& id, const nlohmann::json& body);
   Outcome requestCredentials(const Caller& caller, const std::string& id);
   Outcome decideRequest(const Caller& caller, const std::string& id, const nlohmann::json& body);
+  /** The caller gives up their own access to someone else's account. */
+  Outcome leaveAccount(const Caller& caller, const std::string& id);
 
   // "/events"
   Outcome listEvents(const Caller& caller);
@@ -79,7 +81,18 @@ private:
                           const std::string& ownerUid, const std::string& accountName,
                           const std::string& action);
   Outcome commit(VaultTransaction& transaction);
-  /** Runs one write transaction around `work` and commits it. */
+  /**
+   * Starts a write transaction that has first removed every grant whose end
+   * has come, each with its one event. Under the writers' lock, which orders
+   * writes across instances too, the first write after an end removes it and
+   * later ones no longer find it: the event is recorded exactly once.
+   */
+  Result<std::unique_ptr<VaultTransaction>> beginWrite();
+  /** Removes the grants whose end has come, recording each end. */
+  Status endDueAccess(VaultTransaction& transaction);
+  /** Records the ends that have come, when there are any. */
+  Status settleEndedAccess();
+  /** Runs one write transaction (see beginWrite) around `work` and commits it. */
   Status write(const std::function<Status(VaultTransaction&)>& work);
   [[nodiscard]] std::optional<TotpCode> codeOf(const Account& account) const;
   /** The caller's new account from a checked draft, its setup key sealed. */

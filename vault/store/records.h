@@ -15,6 +15,18 @@ enum class Access { Tokens, Both };
 struct Grant {
   std::string email; // lower-cased
   Access access = Access::Tokens;
+  // ms; the access ends at this moment; none: until revoked
+  std::optional<std::int64_t> expiresAt = std::nullopt;
+};
+
+/** A grant whose end has come, with what the event about its end needs. */
+struct EndedGrant {
+  std::string accountId;
+  std::string accountName;
+  std::string ownerUid;
+  std::string ownerEmail;
+  std::string email; // the member's
+  std::int64_t endedAt = 0;
 };
 
 /** An authenticator account with everything a view of it needs. */

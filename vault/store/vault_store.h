@@ -36,8 +36,10 @@ public:
   /** Removes the account with its grants, requests and login details. */
   virtual Status deleteAccount(const std::string& id) = 0;
 
-  /** Creates or changes one person's access. */
+  /** Creates or changes one person's access, its end included. */
   virtual Status putGrant(const std::string& accountId, const Grant& grant) = 0;
+  /** Grants whose end is `now` or earlier, the earliest end first. */
+  virtual Result<std::vector<EndedGrant>> endedGrants(std::int64_t now) = 0;
   /** Removes the person's access and pending request; false when there was none. */
   virtual Result<bool> removeGrant(const std::string& accountId, const std::string& email) = 0;
   /** Turns every "both" grant of the account into "tokens". */

@@ -5,10 +5,18 @@ import { useRef } from 'preact/hooks';
 import type { VaultAccount } from '../../service';
 import { type Store, useStore } from '../controller/store';
 import { useController } from '../controller-context';
+import { endDate } from '../sharing/access-length';
 import { type CardClock, useCardClock } from './card-clock';
 import { CopyButton, Countdown, NextCode, OtpCode } from './LiveCode';
 import { PlatformBadge } from './PlatformBadge';
 import { isShared } from './visible-accounts';
+
+/** The members button's words; a member whose access ends sees until when. */
+function sharedLabel(account: VaultAccount): string {
+  if (!account.shared) return `Shared with ${account.members.length}`;
+  const end = account.accessEndsAt;
+  return typeof end === 'number' ? `Shared with you until ${endDate(end)}` : 'Shared with you';
+}
 
 interface AccountCardProps {
   account: VaultAccount;
@@ -99,7 +107,7 @@ function CardFooter({ account, onShare }: { account: VaultAccount; onShare: () =
               </span>
             ))}
           </span>
-          {account.shared ? 'Shared with you' : `Shared with ${account.members.length}`}
+          {sharedLabel(account)}
         </button>
       ) : (
         <span class="only-you">

@@ -1,5 +1,7 @@
 import { useId, useState } from 'preact/hooks';
 import type { AccessLevel } from './access-levels';
+import { type AccessLength, accessEnd } from './access-length';
+import { LengthOptions } from './LengthOptions';
 import { LevelOptions } from './LevelOptions';
 import type { OwnerSharingProps } from './OwnerSharing';
 import { grantAccess } from './sharing-requests';
@@ -8,6 +10,7 @@ import { grantAccess } from './sharing-requests';
 export function AddPersonForm({ account, api, busy, act }: OwnerSharingProps) {
   const [email, setEmail] = useState('');
   const [chosen, setChosen] = useState<AccessLevel>('tokens');
+  const [length, setLength] = useState<AccessLength>('revoked');
   const id = useId();
   // Once the login details are gone, "both" is no longer on offer, whatever was chosen before.
   const access = account.hasCredentials ? chosen : 'tokens';
@@ -15,9 +18,11 @@ export function AddPersonForm({ account, api, busy, act }: OwnerSharingProps) {
   const submit = (event: Event) => {
     event.preventDefault();
     act(async () => {
-      const notice = await grantAccess(api, account, email, access);
+      // The end counts from the moment of sharing, not from when the length was chosen.
+      const notice = await grantAccess(api, account, email, access, accessEnd(length, Date.now()));
       setEmail('');
       setChosen('tokens');
+      setLength('revoked');
       return notice;
     });
   };
@@ -45,6 +50,16 @@ export function AddPersonForm({ account, api, busy, act }: OwnerSharingProps) {
         onChange={(event) => setChosen(event.currentTarget.value as AccessLevel)}
       >
         <LevelOptions hasCredentials={account.hasCredentials} />
+      </select>
+      <label for={`${id}-length`}>For how long</label>
+      <select
+        id={`${id}-length`}
+        name="length"
+        value={length}
+        disabled={busy}
+        onChange={(event) => setLength(event.currentTarget.value as AccessLength)}
+      >
+        <LengthOptions />
       </select>
       {!account.hasCredentials && <p class="form-note">Add credentials to enable sharing both.</p>}
       <button type="submit" class="button primary full" disabled={busy}>

@@ -20,6 +20,11 @@ std::string accessName(Access access) {
   return access == Access::Both ? "both" : "tokens";
 }
 
+/** A grant's end as its column reads through COALESCE(expires_at, 0). */
+std::optional<std::int64_t> endOf(std::int64_t stored) {
+  return stored == 0 ? std::nullopt : std::optional<std::int64_t>(stored);
+}
+
 std::string joined(std::string_view a, std::string_view b, std::string_view c = {}) {
   std::string text;
   text.append(a).append(b).append(c);
@@ -68,17 +73,18 @@ Result<std::vector<Account>> loadWithDetails(Connection& db, std::string_view wh
   const std::string within = joined("(", where, ")");
 
   auto grants =
-      db.run(joined("SELECT g.account_id, g.email, g.access FROM grants g "
-                    "JOIN accounts a ON a.id = g.account_id WHERE ",
+      db.run(joined("SELECT g.account_id, g.email, g.access, COALESCE(g.expires_at, 0) FROM grants "
+                    "g JOIN accounts a ON a.id = g.account_id WHERE ",
                     within, " AND g.email NOT IN (SELECT email FROM leaving) ORDER BY g.position"),
              params);
   if (!grants)
     return fail(grants.error());
-  for (int row = 0; row < grants.value().size(); ++row) {
-    if (auto* account = target(grants.value(), row)) {
-      account->grants.push_back({grants.value().text(row, 1), grants.value().text(row, 2) == "both"
-                                                                  ? Access::Both
-                                                                  : Access::Tokens});
+  const Rows& granted = grants.value();
+  for (int row = 0; row < granted.size(); ++row) {
+    if (auto* account = target(granted, row)) {
+      account->grants.push_back({granted.text(row, 1),
+                                 granted.text(row, 2) == "both" ? Access::Both : Access::Tokens,
+                                 endOf(granted.number(row, 3))});
     }
   }
 
@@ -179,11 +185,29 @@ Status PostgresTransaction::deleteAccount(const std::string& id) {
 }
 
 Status PostgresTransaction::putGrant(const std::string& accountId, const Grant& grant) {
-  return run(
-      "INSERT INTO grants (account_id, email, access, position) VALUES ($1, $2, $3, "
-      "(SELECT COALESCE(MAX(position), 0) + 1 FROM grants WHERE account_id = $1)) "
-      "ON CONFLICT (account_id, email) DO UPDATE SET access = excluded.access",
-      {Param::text(accountId), Param::text(grant.email), Param::text(accessName(grant.access))});
+  return run("INSERT INTO grants (account_id, email, access, position, expires_at) VALUES ($1, "
+             "$2, $3, (SELECT COALESCE(MAX(position), 0) + 1 FROM grants WHERE account_id = $1), "
+             "NULLIF($4::bigint, 0)) ON CONFLICT (account_id, email) DO UPDATE SET access = "
+             "excluded.access, expires_at = excluded.expires_at",
+             {Param::text(accountId), Param::text(grant.email),
+              Param::text(accessName(grant.access)), Param::number(grant.expiresAt.value_or(0))});
+}
+
+Result<std::vector<EndedGrant>> PostgresTransaction::endedGrants(std::int64_t now) {
+  auto rows = db_->run("SELECT g.account_id, a.name, a.owner_uid, a.owner_email, g.email, "
+                       "g.expires_at FROM grants g JOIN accounts a ON a.id = g.account_id "
+                       "WHERE g.expires_at <= $1 ORDER BY g.expires_at, g.account_id, g.email",
+                       {Param::number(now)});
+  if (!rows)
+    return fail(rows.error());
+  const Rows& found = rows.value();
+  std::vector<EndedGrant> ended;
+  ended.reserve(static_cast<std::size_t>(found.size()));
+  for (int row = 0; row < found.size(); ++row) {
+    ended.push_back({found.text(row, 0), found.text(row, 1), found.text(row, 2), found.text(row, 3),
+                     found.text(row, 4), found.number(row, 5)});
+  }
+  return ended;
 }
 
 Result<bool> PostgresTransaction::removeGrant(const std::string& accountId,

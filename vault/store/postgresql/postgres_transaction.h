@@ -25,6 +25,7 @@ public:
   Status insertAccount(const Account& account) override;
   Status deleteAccount(const std::string& id) override;
   Status putGrant(const std::string& accountId, const Grant& grant) override;
+  Result<std::vector<EndedGrant>> endedGrants(std::int64_t now) override;
   Result<bool> removeGrant(const std::string& accountId, const std::string& email) override;
   Status downgradeGrants(const std::string& accountId) override;
   Status addCredentialRequest(const std::string& accountId, const std::string& email,

@@ -78,6 +78,10 @@ CREATE TABLE import_receipts (
 );
 CREATE INDEX import_receipts_by_age ON import_receipts (created);
 )sql",
+    R"sql(
+ALTER TABLE grants ADD COLUMN expires_at BIGINT;
+CREATE INDEX grants_by_end ON grants (expires_at) WHERE expires_at IS NOT NULL;
+)sql",
 };
 
 // Any fixed number, as long as nothing else in the database uses it; the

@@ -82,6 +82,12 @@ CREATE TABLE import_receipts (
 );
 CREATE INDEX import_receipts_by_age ON import_receipts (created);
 )sql",
+    // When access ends by itself (ms; NULL: until revoked). The index serves
+    // the search for ends that have come, which every write makes.
+    R"sql(
+ALTER TABLE grants ADD COLUMN expires_at INTEGER;
+CREATE INDEX grants_by_end ON grants (expires_at) WHERE expires_at IS NOT NULL;
+)sql",
 };
 
 Result<int> userVersion(Database& db) {

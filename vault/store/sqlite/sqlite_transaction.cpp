@@ -24,6 +24,11 @@ std::string accessName(Access access) {
   return access == Access::Both ? "both" : "tokens";
 }
 
+/** A grant's end as its column reads through COALESCE(expires_at, 0). */
+std::optional<std::int64_t> endOf(std::int64_t stored) {
+  return stored == 0 ? std::nullopt : std::optional<std::int64_t>(stored);
+}
+
 /** The one blob a query keyed by `key` finds, or none when it finds no row. */
 Result<std::optional<Bytes>> optionalBlob(Database& db, const char* sql, std::string_view key) {
   Statement query(db, sql);
@@ -120,12 +125,14 @@ Result<std::vector<Account>> loadWithDetails(Database& db, std::string_view wher
   within.append("(").append(where).append(")");
   Status done = forEachDetail(
       db,
-      "SELECT g.account_id, g.email, g.access FROM grants g JOIN accounts a ON a.id = g.account_id",
+      "SELECT g.account_id, g.email, g.access, COALESCE(g.expires_at, 0) FROM grants g "
+      "JOIN accounts a ON a.id = g.account_id",
       within + " AND g.email NOT IN (SELECT email FROM leaving) ORDER BY g.position", bind,
       [&](Statement& row) {
         if (auto* account = target(row)) {
-          account->grants.push_back(
-              {row.text(1), row.text(2) == "both" ? Access::Both : Access::Tokens});
+          account->grants.push_back({row.text(1),
+                                     row.text(2) == "both" ? Access::Both : Access::Tokens,
+                                     endOf(row.number(3))});
         }
       });
   if (!done)
@@ -203,12 +210,33 @@ Status SqliteTransaction::deleteAccount(const std::string& id) {
 }
 
 Status SqliteTransaction::putGrant(const std::string& accountId, const Grant& grant) {
-  Statement upsert(*db_,
-                   "INSERT INTO grants (account_id, email, access, position) VALUES (?1, ?2, ?3, "
-                   "(SELECT COALESCE(MAX(position), 0) + 1 FROM grants WHERE account_id = ?1)) "
-                   "ON CONFLICT (account_id, email) DO UPDATE SET access = excluded.access");
-  upsert.bind(1, accountId).bind(2, grant.email).bind(3, accessName(grant.access));
+  Statement upsert(
+      *db_, "INSERT INTO grants (account_id, email, access, position, expires_at) VALUES (?1, ?2, "
+            "?3, (SELECT COALESCE(MAX(position), 0) + 1 FROM grants WHERE account_id = ?1), "
+            "NULLIF(?4, 0)) ON CONFLICT (account_id, email) DO UPDATE SET access = "
+            "excluded.access, expires_at = excluded.expires_at");
+  upsert.bind(1, accountId)
+      .bind(2, grant.email)
+      .bind(3, accessName(grant.access))
+      .bind(4, grant.expiresAt.value_or(0));
   return upsert.run();
+}
+
+Result<std::vector<EndedGrant>> SqliteTransaction::endedGrants(std::int64_t now) {
+  Statement query(*db_, "SELECT g.account_id, a.name, a.owner_uid, a.owner_email, g.email, "
+                        "g.expires_at FROM grants g JOIN accounts a ON a.id = g.account_id "
+                        "WHERE g.expires_at <= ?1 ORDER BY g.expires_at, g.account_id, g.email");
+  query.bind(1, now);
+  std::vector<EndedGrant> ended;
+  for (;;) {
+    auto row = query.next();
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return ended;
+    ended.push_back({query.text(0), query.text(1), query.text(2), query.text(3), query.text(4),
+                     query.number(5)});
+  }
 }
 
 Result<bool> SqliteTransaction::removeGrant(const std::string& accountId,
