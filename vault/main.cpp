@@ -1,10 +1,10 @@
 // mossgate-vault: opens the store, proves the key against it, finishes any
 // interrupted account deletion, then serves the API until SIGINT or SIGTERM.
 #include "backup/backup_command.h"
-#include "history/verify_events_command.h"
 #include "core/clock.h"
 #include "crypto/key_file.h"
 #include "crypto/sealed_box.h"
+#include "history/verify_events_command.h"
 #include "http/http_server.h"
 #include "identity/firebase_identity.h"
 #include "identity/http_certificate_source.h"

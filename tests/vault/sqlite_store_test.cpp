@@ -9,6 +9,14 @@
 namespace mossgate::vault {
 namespace {
 
+// Takes a database back to before the event chain, for tests that open older schemas.
+const std::string undoEventChain =
+    "DROP INDEX events_by_folds; DROP INDEX events_by_actor_account; "
+    "ALTER TABLE events DROP COLUMN account_id; ALTER TABLE events DROP COLUMN count; "
+    "ALTER TABLE events DROP COLUMN folds; ALTER TABLE events DROP COLUMN removed_count; "
+    "ALTER TABLE events DROP COLUMN removed_digest; ALTER TABLE events DROP COLUMN previous; "
+    "ALTER TABLE events DROP COLUMN hash; ALTER TABLE events DROP COLUMN purged_by; ";
+
 class SqliteStoreTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -37,6 +45,9 @@ protected:
   }
 
 public:
+  /** What the service appends when it purges a person. */
+  static Event purgeRecord() { return {"purge", "", "", "", "", "Removed", 9}; }
+
   static Account account(const std::string& id, const std::string& ownerUid, std::int64_t created) {
     Account a;
     a.id = id;
@@ -203,12 +214,12 @@ TEST_F(SqliteStoreTest, ShowsEventsToTheOwnerAndTheActorNewestFirstWithinTheLimi
                                  "x@example.com", "acct", "Copied a code", 100}));
   }
   ASSERT_TRUE(tx->appendEvent({"other", "someone", "someone", "s@example.com", "acct", "x", 100}));
-  const auto owners = tx->eventsVisibleTo("owner", 3);
+  const auto owners = tx->eventsVisibleTo("owner", "", 3);
   ASSERT_TRUE(owners);
   ASSERT_EQ(owners.value().size(), 3U);
   EXPECT_EQ(owners.value()[0].id, "e4"); // equal times: insertion order decides
   EXPECT_EQ(owners.value()[2].id, "e2");
-  const auto members = tx->eventsVisibleTo("member", 60);
+  const auto members = tx->eventsVisibleTo("member", "", 60);
   ASSERT_TRUE(members);
   ASSERT_EQ(members.value().size(), 2U);
   EXPECT_EQ(members.value()[0].id, "e3");
@@ -231,7 +242,7 @@ void seedLeaverAndFriend(VaultTransaction& tx) {
 }
 
 std::vector<std::string> eventIds(VaultTransaction& tx, const std::string& uid) {
-  const auto events = tx.eventsVisibleTo(uid, 60);
+  const auto events = tx.eventsVisibleTo(uid, "", 60);
   std::vector<std::string> ids;
   for (const Event& event : events.value())
     ids.push_back(event.id);
@@ -251,7 +262,7 @@ TEST_F(SqliteStoreTest, DeletingAUserKeepsTheEventsAboutOtherOwnersAccounts) {
   auto tx = begin();
   seedLeaverAndFriend(*tx);
   ASSERT_TRUE(tx->markLeaving(leaver, 5));
-  ASSERT_TRUE(tx->deleteUser(leaver));
+  ASSERT_TRUE(tx->deleteUser(leaver, purgeRecord()));
   EXPECT_FALSE(tx->findAccount("mine").value().has_value());
   const auto theirs = tx->findAccount("theirs").value();
   ASSERT_TRUE(theirs);
@@ -314,7 +325,7 @@ TEST_F(SqliteStoreTest, KeepsCommittedDataAndTheSchemaVersionAcrossReopening) {
   sqlite3_stmt* query = nullptr;
   sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr);
   ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(query, 0), 3);
+  EXPECT_EQ(sqlite3_column_int(query, 0), 4);
   sqlite3_finalize(query);
   sqlite3_close(db);
 }
@@ -342,8 +353,10 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeCheckValuesKeepsItsDataAndRecordsOneL
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
-                         "DROP TABLE meta; DROP TABLE leaving; DROP TABLE import_receipts; "
-                         "PRAGMA user_version = 1",
+                         (undoEventChain +
+                          "DROP TABLE meta; DROP TABLE leaving; DROP TABLE import_receipts; "
+                          "PRAGMA user_version = 1")
+                             .c_str(),
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -369,9 +382,11 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeImportsKeepsItsDataAndGainsTheReceipt
   store.reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE import_receipts; PRAGMA user_version = 2", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db,
+                   (undoEventChain + "DROP TABLE import_receipts; PRAGMA user_version = 2").c_str(),
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
   store = open();
 
@@ -408,7 +423,7 @@ TEST_F(SqliteStoreTest, KeepsImportReceiptsPerPersonUntilTheyExpire) {
   ASSERT_TRUE(tx->putImportReceipt({"carol", "key-1", {5}, 201, "{}", 300}, 250));
   EXPECT_FALSE(tx->importReceipt("bob", "key-1", 0).value().has_value());
 
-  ASSERT_TRUE(tx->deleteUser({"alice", "alice@example.com"}));
+  ASSERT_TRUE(tx->deleteUser({"alice", "alice@example.com"}, purgeRecord()));
   EXPECT_FALSE(tx->importReceipt("alice", "key-1", 0).value().has_value());
   EXPECT_TRUE(tx->importReceipt("carol", "key-1", 0).value().has_value());
 }

@@ -24,7 +24,8 @@ std::string verifyEventsUsage();
 /** Parses a command line that isVerifyEventsCommand(): exactly one of --data and --database. */
 Result<VerifyEventsCommand> parseVerifyEventsCommand(const std::vector<std::string>& args);
 
-/** Runs it: 0 when the chain is intact, 1 when it is broken or cannot be read, 2 for a usage error. */
+/** Runs it: 0 when the chain is intact, 1 when it is broken or cannot be read, 2 for a usage error.
+ */
 int runVerifyEventsCommand(const std::vector<std::string>& args);
 
 } // namespace mossgate::vault

@@ -216,12 +216,9 @@ ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const 
   auto body = parseObjectBody(request.body);
   if (!body)
     return refusal(body.error(), origin);
-  const RequestParts parts{caller,
-                          id,
-                          body.value(),
-                          target.param("includeCodes") == "true",
-                          request.idempotencyKey,
-                          target};
+  const RequestParts parts{
+      caller, id, body.value(), target.param("includeCodes") == "true", request.idempotencyKey,
+      target};
   auto outcome = [&] {
     if (std::string_view(route.method) != "GET")
       return route.run(api_, parts);

@@ -2,8 +2,8 @@
 // POST "/accounts/{id}/copied".
 #include "service/account_draft.h"
 #include "service/account_view.h"
-#include "service/sealing.h"
 #include "service/copy_folding.h"
+#include "service/sealing.h"
 #include "service/vault_api.h"
 
 namespace mossgate::vault {

@@ -97,7 +97,8 @@ Outcome VaultApi::verifyEvents(const Caller& caller) {
     std::cerr << "event chain broken at event \"" << verdict.value().brokenAt
               << "\": " << verdict.value().reason << '\n';
   }
-  return Reply{200, {{"intact", verdict.value().intact}, {"events", verdict.value().visibleEvents}}};
+  return Reply{200,
+               {{"intact", verdict.value().intact}, {"events", verdict.value().visibleEvents}}};
 }
 
 Status VaultApi::write(const std::function<Status(VaultTransaction&)>& work) {

@@ -193,7 +193,7 @@ Result<ChainVerdict> verifyEventChain(VaultTransaction& transaction, const std::
                   "it was emptied, but no purge in the history records it");
   }
   if (expected != *tip.value())
-    return broken(verdict, last, "the history ends before its last recorded event");
+    return broken(verdict, last, "the history does not end at the last event recorded for it");
   return verdict;
 }
 

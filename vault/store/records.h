@@ -46,17 +46,17 @@ struct Event {
   std::string accountName;
   std::string action;
   std::int64_t created = 0;
-  std::string accountId{};           // empty for events about no single account
-  std::int64_t count = 1;            // how many acts the event stands for (folded code copies)
-  std::string folds{};               // the id of the event this one replaces, or empty
-  std::optional<Removal> removal{};  // on the record of a purge only
+  std::string accountId{};          // empty for events about no single account
+  std::int64_t count = 1;           // how many acts the event stands for (folded code copies)
+  std::string folds{};              // the id of the event this one replaces, or empty
+  std::optional<Removal> removal{}; // on the record of a purge only
 };
 
 /** An event as the chain holds it, in commit order. */
 struct ChainedEvent {
-  Event event;         // all fields empty once purged
-  Bytes previous;      // the hash of the event before it, or the chain's start
-  Bytes hash;          // over `previous` and the event's fields
+  Event event;          // all fields empty once purged
+  Bytes previous;       // the hash of the event before it, or the chain's start
+  Bytes hash;           // over `previous` and the event's fields
   std::string purgedBy; // the id of the purge record that removed its fields, or empty
 };
 

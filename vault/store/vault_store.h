@@ -66,9 +66,8 @@ public:
    * those a folded event replaced; only those older than the event `before`
    * when it is not empty (none when no such event exists).
    */
-  virtual Result<std::vector<Event>> eventsVisibleTo(const std::string& uid,
-                                                     const std::string& before,
-                                                     std::size_t limit) = 0;
+  virtual Result<std::vector<Event>>
+  eventsVisibleTo(const std::string& uid, const std::string& before, std::size_t limit) = 0;
   /** The newest event by `actorUid` about the account `accountId`, purged ones aside. */
   virtual Result<std::optional<Event>> latestEventBy(const std::string& actorUid,
                                                      const std::string& accountId) = 0;

@@ -1,7 +1,6 @@
 #include "store/postgresql/postgres_store.h"
 
 #include "store/event_chain.h"
-
 #include "store/postgresql/postgres_transaction.h"
 #include "store/postgresql/schema.h"
 

@@ -237,7 +237,7 @@ constexpr std::string_view eventColumns =
 constexpr std::int64_t chainBatch = 5000;
 
 Event eventAt(const Rows& rows, int row) {
-  Event event{rows.text(row, 0),   rows.text(row, 1), rows.text(row, 2), rows.text(row, 3),
+  Event event{rows.text(row, 0),   rows.text(row, 1), rows.text(row, 2),   rows.text(row, 3),
               rows.text(row, 4),   rows.text(row, 5), rows.number(row, 6), rows.text(row, 7),
               rows.number(row, 8), rows.text(row, 9)};
   if (rows.number(row, 10) > 0)
@@ -272,11 +272,11 @@ Status PostgresTransaction::insertEvent(const Event& event, const Bytes& previou
              "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14)",
              {Param::text(event.id), Param::text(event.ownerUid), Param::text(event.actorUid),
               Param::text(event.actorEmail), Param::text(event.accountName),
-              Param::text(event.action), Param::number(event.created),
-              Param::text(event.accountId), Param::number(event.count), Param::text(event.folds),
+              Param::text(event.action), Param::number(event.created), Param::text(event.accountId),
+              Param::number(event.count), Param::text(event.folds),
               Param::number(event.removal ? event.removal->count : 0),
-              Param::bytes(event.removal ? event.removal->digest : Bytes()),
-              Param::bytes(previous), Param::bytes(hash)});
+              Param::bytes(event.removal ? event.removal->digest : Bytes()), Param::bytes(previous),
+              Param::bytes(hash)});
 }
 
 Status PostgresTransaction::linkEvent(const std::string& id, const Bytes& previous,
@@ -285,8 +285,8 @@ Status PostgresTransaction::linkEvent(const std::string& id, const Bytes& previo
              {Param::text(id), Param::bytes(previous), Param::bytes(hash)});
 }
 
-Status PostgresTransaction::forEachChainedEvent(
-    const std::function<Status(const ChainedEvent&)>& visit) {
+Status
+PostgresTransaction::forEachChainedEvent(const std::function<Status(const ChainedEvent&)>& visit) {
   std::int64_t after = 0;
   for (;;) {
     auto rows = db_->run(joined("SELECT ", eventColumns,

@@ -269,8 +269,8 @@ constexpr std::string_view eventColumns =
     "e.account_id, e.count, e.folds, e.removed_count, e.removed_digest";
 
 Event readEvent(const Statement& row) {
-  Event event{row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.text(5),
-              row.number(6), row.text(7), row.number(8), row.text(9)};
+  Event event{row.text(0), row.text(1),   row.text(2), row.text(3),   row.text(4),
+              row.text(5), row.number(6), row.text(7), row.number(8), row.text(9)};
   if (row.number(10) > 0)
     event.removal = Removal{row.number(10), row.blob(11)};
   return event;
@@ -332,8 +332,8 @@ Status SqliteTransaction::linkEvent(const std::string& id, const Bytes& previous
   return update.run();
 }
 
-Status SqliteTransaction::forEachChainedEvent(
-    const std::function<Status(const ChainedEvent&)>& visit) {
+Status
+SqliteTransaction::forEachChainedEvent(const std::function<Status(const ChainedEvent&)>& visit) {
   Statement query(*db_, std::string("SELECT ") + std::string(eventColumns) +
                             ", e.previous, e.hash, e.purged_by FROM events e ORDER BY e.seq");
   for (;;) {
