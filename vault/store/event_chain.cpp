@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 namespace mossgate::vault {
 namespace {
@@ -136,8 +137,9 @@ Result<ChainVerdict> verifyEventChain(VaultTransaction& transaction, const std::
     return broken(verdict, "", "the database records no start or no tip of the event chain");
 
   Bytes expected = *start.value();
-  std::map<std::string, Emptied> emptied; // by the id of the purge record they name
-  std::set<std::string> records;          // purge records passed: no emptied row may follow one
+  std::map<std::string, Emptied> emptied;  // by the id of the purge record they name
+  std::set<std::string> records;           // purge records passed: no emptied row may follow one
+  std::unordered_set<std::string> counted; // the ids visibleEvents counts
   std::optional<ChainVerdict> found;
   std::string last;
   auto walked = transaction.forEachChainedEvent([&](const ChainedEvent& row) -> Status {
@@ -175,8 +177,13 @@ Result<ChainVerdict> verifyEventChain(VaultTransaction& transaction, const std::
           emptied.erase(gathered);
         records.insert(event.id);
       }
-      if (!uid.empty() && (event.ownerUid == uid || event.actorUid == uid))
+      if (!uid.empty() && (event.ownerUid == uid || event.actorUid == uid)) {
+        // A fold replaces the event it names, as in the list the person sees.
+        if (!event.folds.empty() && counted.erase(event.folds) > 0)
+          --verdict.visibleEvents;
+        counted.insert(event.id);
         ++verdict.visibleEvents;
+      }
     }
     expected = row.hash;
     last = event.id;
