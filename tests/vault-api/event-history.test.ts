@@ -170,6 +170,26 @@ describe('the hash chain', () => {
     expect(answer.body).toEqual({ intact: true, events: mine });
   });
 
+  it('stays intact when a person is deleted: their events are emptied, not cut out', async () => {
+    const leaver = await stack.identity.createUser(uniqueEmail('leaver'));
+    const added = await as(leaver, 'POST', '/accounts', draft({ name: 'Leaving' }));
+    await as(leaver, 'POST', `/accounts/${added.body.id}/grants`, {
+      email: member.email,
+      access: 'tokens',
+    });
+    await as(member, 'POST', `/accounts/${added.body.id}/copied`);
+    const id = await sharedAccount();
+    await as(leaver, 'POST', `/accounts/${id}/copied`).catch(() => undefined);
+    expect((await as(leaver, 'DELETE', '/auth/account')).status).toBe(200);
+    const checked = await verifyEvents(stack.vault.dataDir);
+    expect(checked.code, checked.stdout + checked.stderr).toBe(0);
+    expect((await as(member, 'GET', '/events/verification')).body.intact).toBe(true);
+    const memberEvents = (await as(member, 'GET', '/events?limit=200')).body as {
+      account: string;
+    }[];
+    expect(memberEvents.some((event) => event.account === 'Leaving')).toBe(false);
+  });
+
   describe.skipIf(testsUsePostgres())('edited in the SQLite file', () => {
     let work = '';
     let backup = '';

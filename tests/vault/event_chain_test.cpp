@@ -137,11 +137,15 @@ TEST_F(EventChainTest, FindsEveryEditAtTheEventWhereItWasMade) {
        "'GitHub', 'Revoked', 3, hash, randomblob(32) FROM events WHERE id = 'e3'",
        "forged"},
       {"a row emptied as if the purge had taken it",
-       "UPDATE events SET action = '', purged_by = 'purge' WHERE id = 'e5'", "purge"},
+       "UPDATE events SET owner_uid = '', actor_uid = '', actor_email = '', account_name = '', "
+       "action = '', created = 0, account_id = '', count = 0, purged_by = 'purge' WHERE id = 'e5'",
+       "purge"},
       {"an emptied row given back its fields",
        "UPDATE events SET owner_uid = 'leaver', actor_uid = 'leaver', action = 'Added the "
        "account', purged_by = NULL WHERE id = 'e2'",
        "e2"},
+      {"an emptied row given someone to show it to",
+       "UPDATE events SET owner_uid = 'owner' WHERE id = 'e4'", "e4"},
       {"an emptied row deleted", "DELETE FROM events WHERE id = 'e4'", "e5"},
       {"the purge record's count changed", "UPDATE events SET removed_count = 1 WHERE id = 'purge'",
        "purge"},

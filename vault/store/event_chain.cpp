@@ -38,6 +38,13 @@ struct Emptied {
   std::vector<Bytes> hashes;
 };
 
+/** Whether a purge left nothing of the event but its id (and its links). */
+bool emptied(const Event& event) {
+  return event.ownerUid.empty() && event.actorUid.empty() && event.actorEmail.empty() &&
+         event.accountId.empty() && event.accountName.empty() && event.action.empty() &&
+         event.created == 0 && event.folds.empty() && !event.removal;
+}
+
 ChainVerdict broken(ChainVerdict verdict, std::string id, std::string reason) {
   verdict.intact = false;
   verdict.brokenAt = std::move(id);
@@ -137,9 +144,9 @@ Result<ChainVerdict> verifyEventChain(VaultTransaction& transaction, const std::
     return broken(verdict, "", "the database records no start or no tip of the event chain");
 
   Bytes expected = *start.value();
-  std::map<std::string, Emptied> emptied;  // by the id of the purge record they name
-  std::set<std::string> records;           // purge records passed: no emptied row may follow one
-  std::unordered_set<std::string> counted; // the ids visibleEvents counts
+  std::map<std::string, Emptied> gatheredFor; // by the id of the purge record they name
+  std::set<std::string> records;              // purge records passed: no emptied row may follow one
+  std::unordered_set<std::string> counted;    // the ids visibleEvents counts
   std::optional<ChainVerdict> found;
   std::string last;
   auto walked = transaction.forEachChainedEvent([&](const ChainedEvent& row) -> Status {
@@ -150,11 +157,16 @@ Result<ChainVerdict> verifyEventChain(VaultTransaction& transaction, const std::
       return fail("stop");
     }
     if (!row.purgedBy.empty()) {
+      // Its hash can no longer be checked, so nothing may be shown from it either.
+      if (!emptied(event)) {
+        found = broken(verdict, event.id, "it was emptied by a purge but holds fields again");
+        return fail("stop");
+      }
       if (records.contains(row.purgedBy)) {
         found = broken(verdict, event.id, "it was emptied by a purge recorded before it");
         return fail("stop");
       }
-      auto& gathered = emptied[row.purgedBy];
+      auto& gathered = gatheredFor[row.purgedBy];
       if (gathered.hashes.empty()) {
         gathered.position = verdict.events;
         gathered.first = event.id;
@@ -166,15 +178,15 @@ Result<ChainVerdict> verifyEventChain(VaultTransaction& transaction, const std::
         return fail("stop");
       }
       if (event.removal) {
-        const auto gathered = emptied.find(event.id);
-        const Removal actual =
-            removalOf(gathered == emptied.end() ? std::vector<Bytes>() : gathered->second.hashes);
+        const auto gathered = gatheredFor.find(event.id);
+        const Removal actual = removalOf(gathered == gatheredFor.end() ? std::vector<Bytes>()
+                                                                       : gathered->second.hashes);
         if (actual.count != event.removal->count || actual.digest != event.removal->digest) {
           found = broken(verdict, event.id, "the events it purged are not the ones it records");
           return fail("stop");
         }
-        if (gathered != emptied.end())
-          emptied.erase(gathered);
+        if (gathered != gatheredFor.end())
+          gatheredFor.erase(gathered);
         records.insert(event.id);
       }
       if (!uid.empty() && (event.ownerUid == uid || event.actorUid == uid)) {
@@ -193,9 +205,9 @@ Result<ChainVerdict> verifyEventChain(VaultTransaction& transaction, const std::
     return *found;
   if (!walked)
     return fail(walked.error());
-  if (!emptied.empty()) {
+  if (!gatheredFor.empty()) {
     const auto earliest = std::ranges::min_element(
-        emptied, {}, [](const auto& entry) { return entry.second.position; });
+        gatheredFor, {}, [](const auto& entry) { return entry.second.position; });
     return broken(verdict, earliest->second.first,
                   "it was emptied, but no purge in the history records it");
   }
