@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "crypto/key_file.h"
 #include "crypto/sealed_box.h"
+#include "history/verify_events_command.h"
 #include "http/http_server.h"
 #include "identity/firebase_identity.h"
 #include "identity/http_certificate_source.h"
@@ -112,7 +113,8 @@ int serve(const Options& options) {
   PublishedKeys keys(certificates, clock);
   TokenGate gate(identity, keys, clock,
                  {options.projectId, !options.emulatorOrigin.empty(), options.tokenCacheSeconds});
-  VaultApi api(*store.value(), box.value(), clock, random, identity);
+  VaultApi api(*store.value(), box.value(), clock, random, identity,
+               {.maxAccounts = static_cast<std::size_t>(options.maxAccounts)});
   // Before serving, so that no request ever sees data whose purge was cut short.
   auto finished = api.finishDeletions();
   if (!finished) {
@@ -174,6 +176,8 @@ int main(int argc, char** argv) {
   // Before the signals are blocked: Ctrl+C simply ends a backup or a restore.
   if (backup::isBackupCommand(args))
     return backup::runBackupCommand(args);
+  if (isVerifyEventsCommand(args))
+    return runVerifyEventsCommand(args);
 
   // Block the stop signals in every thread; the waiter thread receives them.
   sigset_t stopSignals;
@@ -192,7 +196,7 @@ int main(int argc, char** argv) {
     return exitUsage;
   }
   if (options.value().help) {
-    std::cout << usage() << backup::backupUsage();
+    std::cout << usage() << backup::backupUsage() << verifyEventsUsage();
     return EXIT_SUCCESS;
   }
   try {

@@ -99,7 +99,8 @@ constexpr std::array knownFlags = {"--listen",
                                    "--identity-endpoint",
                                    "--public-host",
                                    "--trusted-proxy",
-                                   "--metrics-listen"};
+                                   "--metrics-listen",
+                                   "--max-accounts"};
 
 /** An https URL, or an http one on this machine: what the identity provider's addresses may be. */
 Status applyIdentityUrl(const std::string& flag, const std::string& value, std::string& out) {
@@ -160,6 +161,11 @@ Status apply(const std::string& flag, const std::string& value, Options& options
     if (!seconds)
       return fail("--token-cache-seconds needs a whole number from 0 to 30");
     options.tokenCacheSeconds = *seconds;
+  } else if (flag == "--max-accounts") {
+    const auto count = parseInt(value, 1, 1'000'000);
+    if (!count)
+      return fail("--max-accounts needs a whole number from 1 to 1000000");
+    options.maxAccounts = *count;
   } else if (flag == "--identity-certificates") {
     return applyIdentityUrl(flag, value, options.identityCertificates);
   } else if (flag == "--identity-endpoint") {
@@ -200,6 +206,8 @@ Options:
   --metrics-listen HOST:PORT serve GET /metrics (Prometheus text format) there; off unless
                              given. Keep it where only your monitoring reaches it
   --token-cache-seconds N    how long a token check is reused, 0 to 30 (default 30)
+  --max-accounts N           how many accounts one person may own, 1 to 1000000
+                             (default 1000); an account is shared with 50 people at most
   --identity-certificates URL
                              where the provider publishes the certificates of the keys
                              that sign its tokens (default https://www.googleapis.com/robot/

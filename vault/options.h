@@ -27,6 +27,7 @@ struct Options {
   std::string metricsHost; // empty: no metrics listener
   int metricsPort = 0;
   int tokenCacheSeconds = 30;
+  int maxAccounts = 1000; // own accounts per person
   bool help = false;
 };
 

@@ -3,7 +3,6 @@
 // key that sealed the backup and a folder without a database, and refuses
 // anything else without writing. These commands copy the SQLite store; a
 // PostgreSQL database is backed up with its own tools.
-import { execFile } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import {
   copyFileSync,
@@ -18,7 +17,6 @@ import {
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { findSanitizerReport } from '../../scripts/lib/vault-service';
 import {
   call,
   draft,
@@ -26,7 +24,7 @@ import {
   startVault,
   testsUsePostgres,
   uniqueEmail,
-  vaultBinary,
+  vaultCommand,
   type Stack,
 } from './harness';
 import { totp } from './totp-reference';
@@ -41,23 +39,6 @@ afterAll(async () => {
   await stack?.stop();
   if (work) rmSync(work, { recursive: true, force: true });
 });
-
-interface CommandRun {
-  code: number | null;
-  stdout: string;
-  stderr: string;
-}
-
-/** Runs `mossgate-vault backup|restore …` without blocking the requests the test sends meanwhile. */
-function vaultCommand(args: string[]): Promise<CommandRun> {
-  return new Promise((resolve) => {
-    execFile(vaultBinary, args, { encoding: 'utf8', timeout: 60_000 }, (error, stdout, stderr) => {
-      expect(findSanitizerReport(stderr), stderr).toBeUndefined();
-      const code = error ? (typeof error.code === 'number' ? error.code : null) : 0;
-      resolve({ code, stdout, stderr });
-    });
-  });
-}
 
 /** A new folder under the test's work folder, holding `key` as vault.key when given. */
 function folder(name: string, key?: Buffer): string {

@@ -10,8 +10,15 @@ export {
 } from '../../scripts/lib/vault-service';
 export { testsUsePostgres } from '../../scripts/lib/postgres';
 export { uniqueEmail } from '../../scripts/lib/identity-emulator-admin';
+import { execFile } from 'node:child_process';
 import { rmSync } from 'node:fs';
-import { startVault, type VaultProcess } from '../../scripts/lib/vault-service';
+import { expect } from 'vitest';
+import {
+  findSanitizerReport,
+  startVault,
+  vaultBinary,
+  type VaultProcess,
+} from '../../scripts/lib/vault-service';
 import { startIdentityEmulator, type IdentityEmulator } from '../../scripts/lib/identity-emulator';
 
 export const projectId = 'demo-mossgate';
@@ -199,4 +206,21 @@ export async function visibleIds(origin: string, token: string): Promise<Set<str
   const listed = await call(origin, 'GET', '/accounts', { token });
   if (listed.status !== 200) throw new Error(`GET /accounts answered ${listed.status}`);
   return new Set((listed.body as { id: string }[]).map((account) => account.id));
+}
+
+export interface CommandRun {
+  code: number | null;
+  stdout: string;
+  stderr: string;
+}
+
+/** Runs a maintenance command of mossgate-vault without blocking the requests the test sends meanwhile. */
+export function vaultCommand(args: string[]): Promise<CommandRun> {
+  return new Promise((resolve) => {
+    execFile(vaultBinary, args, { encoding: 'utf8', timeout: 60_000 }, (error, stdout, stderr) => {
+      expect(findSanitizerReport(stderr), stderr).toBeUndefined();
+      const code = error ? (typeof error.code === 'number' ? error.code : null) : 0;
+      resolve({ code, stdout, stderr });
+    });
+  });
 }

@@ -472,9 +472,18 @@ describe.runIf(testsUsePostgres())('on PostgreSQL', () => {
     try {
       await first.stop();
       const database = String(first.database);
+      // Back to the first schema: every later step undone, newest first.
       await runSql(
         database,
-        'DROP TABLE import_receipts; DELETE FROM schema_version WHERE version = 2',
+        [
+          'DROP INDEX grants_by_end; ALTER TABLE grants DROP COLUMN expires_at',
+          'DROP INDEX events_by_folds; DROP INDEX events_by_actor_account',
+          'ALTER TABLE events DROP COLUMN account_id, DROP COLUMN count, DROP COLUMN folds, ' +
+            'DROP COLUMN removed_count, DROP COLUMN removed_digest, DROP COLUMN previous, ' +
+            'DROP COLUMN hash, DROP COLUMN purged_by',
+          "DELETE FROM meta WHERE name LIKE 'event-chain-%'",
+          'DROP TABLE import_receipts; DELETE FROM schema_version WHERE version >= 2',
+        ].join('; '),
       );
       const again = await startVault({ emulatorOrigin, dataDir: first.dataDir });
       try {
@@ -486,7 +495,7 @@ describe.runIf(testsUsePostgres())('on PostgreSQL', () => {
         });
         expect(answer.status).toBe(201);
         expect((await runSql(database, 'SELECT MAX(version) FROM schema_version')).trim()).toBe(
-          '2',
+          '4',
         );
       } finally {
         await again.stop();

@@ -348,7 +348,14 @@ describe('events', () => {
       ['Added the account', owner.email],
     ]);
     for (const event of ownerEvents) {
-      expect(Object.keys(event).sort()).toEqual(['account', 'action', 'actor', 'created', 'id']);
+      expect(Object.keys(event).sort()).toEqual([
+        'account',
+        'action',
+        'actor',
+        'count',
+        'created',
+        'id',
+      ]);
     }
     const memberEvents = (await as(member, 'GET', '/events')).body.filter(
       (e: { account: string }) => e.account === 'Events',
@@ -358,8 +365,9 @@ describe('events', () => {
 
   it('returns the latest 60, newest first', async () => {
     const user = await stack.identity.createUser(uniqueEmail('busy'));
-    const added = await as(user, 'POST', '/accounts', draft({ name: 'Busy' }));
-    for (let i = 0; i < 65; i += 1) await as(user, 'POST', `/accounts/${added.body.id}/copied`);
+    // Copies of one account would fold into one event: these are 65 events.
+    for (let i = 0; i < 65; i += 1)
+      await as(user, 'POST', '/accounts', draft({ name: `Busy ${i}` }));
     const events = (await as(user, 'GET', '/events')).body as {
       id: string;
       created: number;
@@ -367,7 +375,7 @@ describe('events', () => {
     }[];
     expect(events).toHaveLength(60);
     expect(new Set(events.map((e) => e.id)).size).toBe(60);
-    expect(events.every((e) => e.action === 'Copied a code')).toBe(true);
+    expect(events.every((e) => e.action === 'Added the account')).toBe(true);
     const created = events.map((e) => e.created);
     expect(created).toEqual([...created].sort((a, b) => b - a));
   });

@@ -34,7 +34,8 @@ TEST(Options, ReadsEveryFlagInBothSpellings) {
                               "192.0.2.10",
                               "--trusted-proxy=2001:db8::/32",
                               "--metrics-listen",
-                              "127.0.0.1:9464"});
+                              "127.0.0.1:9464",
+                              "--max-accounts=25"});
   ASSERT_TRUE(options) << options.error().message;
   const Options& o = options.value();
   EXPECT_EQ(o.host, "0.0.0.0");
@@ -51,6 +52,7 @@ TEST(Options, ReadsEveryFlagInBothSpellings) {
   EXPECT_TRUE(o.trustedProxies[1].contains(*parseIpAddress("2001:db8:ffff::1")));
   EXPECT_EQ(o.metricsHost, "127.0.0.1");
   EXPECT_EQ(o.metricsPort, 9464);
+  EXPECT_EQ(o.maxAccounts, 25);
 
   const auto emulator = parse({"--project", "p", "--data", "/d", "--identity-emulator",
                                "http://127.0.0.1:9099", "--allow-origin", "https://a.example"});
@@ -58,6 +60,7 @@ TEST(Options, ReadsEveryFlagInBothSpellings) {
             (std::vector<std::string>{"mossgate://localhost", "http://localhost:5173",
                                       "https://a.example"}));
   EXPECT_EQ(emulator.value().metricsPort, 0) << "no metrics unless asked for";
+  EXPECT_EQ(emulator.value().maxAccounts, 1000);
 }
 
 TEST(Options, RefusesMalformedEdgeSettings) {
@@ -72,6 +75,9 @@ TEST(Options, RefusesMalformedEdgeSettings) {
       {"--trusted-proxy", "10.0.0.0/8x"},
       {"--metrics-listen", "9464"},
       {"--metrics-listen", "127.0.0.1:0"},
+      {"--max-accounts", "0"},
+      {"--max-accounts", "1000001"},
+      {"--max-accounts", "many"},
   };
   for (const auto& [flag, value] : cases) {
     const auto options = parse({"--project", "p", "--api-key", "k", "--data", "/d", flag, value});

@@ -9,6 +9,16 @@
 namespace mossgate::vault {
 namespace {
 
+// Takes a database back to before the event chain, for tests that open older schemas.
+const std::string undoEventChain =
+    "DROP INDEX events_by_folds; DROP INDEX events_by_actor_account; "
+    "ALTER TABLE events DROP COLUMN account_id; ALTER TABLE events DROP COLUMN count; "
+    "ALTER TABLE events DROP COLUMN folds; ALTER TABLE events DROP COLUMN removed_count; "
+    "ALTER TABLE events DROP COLUMN removed_digest; ALTER TABLE events DROP COLUMN previous; "
+    "ALTER TABLE events DROP COLUMN hash; ALTER TABLE events DROP COLUMN purged_by; ";
+const std::string undoAccessEnds =
+    "DROP INDEX grants_by_end; ALTER TABLE grants DROP COLUMN expires_at; ";
+
 class SqliteStoreTest : public testing::Test {
 protected:
   void SetUp() override {
@@ -37,6 +47,9 @@ protected:
   }
 
 public:
+  /** What the service appends when it purges a person. */
+  static Event purgeRecord() { return {"purge", "", "", "", "", "Removed", 9}; }
+
   static Account account(const std::string& id, const std::string& ownerUid, std::int64_t created) {
     Account a;
     a.id = id;
@@ -203,12 +216,12 @@ TEST_F(SqliteStoreTest, ShowsEventsToTheOwnerAndTheActorNewestFirstWithinTheLimi
                                  "x@example.com", "acct", "Copied a code", 100}));
   }
   ASSERT_TRUE(tx->appendEvent({"other", "someone", "someone", "s@example.com", "acct", "x", 100}));
-  const auto owners = tx->eventsVisibleTo("owner", 3);
+  const auto owners = tx->eventsVisibleTo("owner", "", 3);
   ASSERT_TRUE(owners);
   ASSERT_EQ(owners.value().size(), 3U);
   EXPECT_EQ(owners.value()[0].id, "e4"); // equal times: insertion order decides
   EXPECT_EQ(owners.value()[2].id, "e2");
-  const auto members = tx->eventsVisibleTo("member", 60);
+  const auto members = tx->eventsVisibleTo("member", "", 60);
   ASSERT_TRUE(members);
   ASSERT_EQ(members.value().size(), 2U);
   EXPECT_EQ(members.value()[0].id, "e3");
@@ -231,7 +244,7 @@ void seedLeaverAndFriend(VaultTransaction& tx) {
 }
 
 std::vector<std::string> eventIds(VaultTransaction& tx, const std::string& uid) {
-  const auto events = tx.eventsVisibleTo(uid, 60);
+  const auto events = tx.eventsVisibleTo(uid, "", 60);
   std::vector<std::string> ids;
   for (const Event& event : events.value())
     ids.push_back(event.id);
@@ -251,7 +264,7 @@ TEST_F(SqliteStoreTest, DeletingAUserKeepsTheEventsAboutOtherOwnersAccounts) {
   auto tx = begin();
   seedLeaverAndFriend(*tx);
   ASSERT_TRUE(tx->markLeaving(leaver, 5));
-  ASSERT_TRUE(tx->deleteUser(leaver));
+  ASSERT_TRUE(tx->deleteUser(leaver, purgeRecord()));
   EXPECT_FALSE(tx->findAccount("mine").value().has_value());
   const auto theirs = tx->findAccount("theirs").value();
   ASSERT_TRUE(theirs);
@@ -314,7 +327,7 @@ TEST_F(SqliteStoreTest, KeepsCommittedDataAndTheSchemaVersionAcrossReopening) {
   sqlite3_stmt* query = nullptr;
   sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &query, nullptr);
   ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(query, 0), 4);
+  EXPECT_EQ(sqlite3_column_int(query, 0), 5);
   sqlite3_finalize(query);
   sqlite3_close(db);
 }
@@ -343,9 +356,10 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeCheckValuesKeepsItsDataAndRecordsOneL
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
-                         "DROP TABLE meta; DROP TABLE leaving; DROP TABLE import_receipts; "
-                         "DROP INDEX grants_by_end; ALTER TABLE grants DROP COLUMN expires_at; "
-                         "PRAGMA user_version = 1",
+                         (undoAccessEnds + undoEventChain +
+                          "DROP TABLE meta; DROP TABLE leaving; DROP TABLE import_receipts; "
+                          "PRAGMA user_version = 1")
+                             .c_str(),
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -372,8 +386,9 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeImportsKeepsItsDataAndGainsTheReceipt
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
-                         "DROP TABLE import_receipts; DROP INDEX grants_by_end; "
-                         "ALTER TABLE grants DROP COLUMN expires_at; PRAGMA user_version = 2",
+                         (undoAccessEnds + undoEventChain +
+                          "DROP TABLE import_receipts; PRAGMA user_version = 2")
+                             .c_str(),
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -395,9 +410,7 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeGrantEndsKeepsItsGrantsUntilRevoked) 
   store.reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "DROP INDEX grants_by_end; ALTER TABLE grants DROP COLUMN expires_at; "
-                         "PRAGMA user_version = 3",
+  ASSERT_EQ(sqlite3_exec(db, (undoAccessEnds + undoEventChain + "PRAGMA user_version = 3").c_str(),
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -445,7 +458,7 @@ TEST_F(SqliteStoreTest, KeepsImportReceiptsPerPersonUntilTheyExpire) {
   ASSERT_TRUE(tx->putImportReceipt({"carol", "key-1", {5}, 201, "{}", 300}, 250));
   EXPECT_FALSE(tx->importReceipt("bob", "key-1", 0).value().has_value());
 
-  ASSERT_TRUE(tx->deleteUser({"alice", "alice@example.com"}));
+  ASSERT_TRUE(tx->deleteUser({"alice", "alice@example.com"}, purgeRecord()));
   EXPECT_FALSE(tx->importReceipt("alice", "key-1", 0).value().has_value());
   EXPECT_TRUE(tx->importReceipt("carol", "key-1", 0).value().has_value());
 }

@@ -30,6 +30,8 @@ export interface ActivityEvent {
   readonly account: string;
   readonly actor: string;
   readonly created: number;
+  /** How many acts the event stands for: copies of one code within a minute are one event. */
+  readonly count?: number;
 }
 
 /** Login details stored for an account; the empty set has three empty texts. */

@@ -18,6 +18,7 @@ struct RequestParts {
   const nlohmann::json& body;
   bool includeCodes;
   const std::optional<std::string>& idempotencyKey;
+  const RequestTarget& target;
 };
 
 enum class Gate {
@@ -83,7 +84,11 @@ const std::vector<ApiRouter::Route>& ApiRouter::routes() {
       {"POST", "/api/accounts/:id/credential-requests/decision", Gate::Verified,
        [](VaultApi& a, P r) { return a.decideRequest(r.caller, r.id, r.body); }},
       {"GET", "/api/events", Gate::Verified,
-       [](VaultApi& a, P r) { return a.listEvents(r.caller); }},
+       [](VaultApi& a, P r) {
+         return a.listEvents(r.caller, r.target.param("before"), r.target.param("limit"));
+       }},
+      {"GET", "/api/events/verification", Gate::Verified,
+       [](VaultApi& a, P r) { return a.verifyEvents(r.caller); }},
       {"POST", "/api/export", Gate::Verified,
        [](VaultApi& a, P r) { return a.exportAccounts(r.caller); }},
   };
@@ -175,7 +180,7 @@ ApiAnswer ApiRouter::handle(const ApiRequest& request) {
       continue;
     ApiAnswer answer;
     try {
-      answer = serve(route, request, *id, target.param("includeCodes") == "true");
+      answer = serve(route, request, *id, target);
       answer.route = route.path;
       return answer;
     } catch (const std::exception& e) {
@@ -191,7 +196,7 @@ ApiAnswer ApiRouter::handle(const ApiRequest& request) {
 }
 
 ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const std::string& id,
-                           bool includeCodes) {
+                           const RequestTarget& target) {
   const std::string& origin = request.origin;
   auto holder = gate_.check(request.authorization);
   if (!holder) {
@@ -213,7 +218,9 @@ ApiAnswer ApiRouter::serve(const Route& route, const ApiRequest& request, const 
   auto body = parseObjectBody(request.body);
   if (!body)
     return refusal(body.error(), origin);
-  const RequestParts parts{caller, id, body.value(), includeCodes, request.idempotencyKey};
+  const RequestParts parts{
+      caller, id, body.value(), target.param("includeCodes") == "true", request.idempotencyKey,
+      target};
   auto outcome = [&] {
     if (std::string_view(route.method) != "GET")
       return route.run(api_, parts);

@@ -6,6 +6,7 @@
 #include "core/fair_slots.h"
 #include "http/cors.h"
 #include "http/host_names.h"
+#include "http/request_target.h"
 #include "identity/token_gate.h"
 #include "service/outcome.h"
 #include "service/vault_api.h"
@@ -55,7 +56,7 @@ private:
   static std::string_view routeOf(const std::string& path);
   [[nodiscard]] ApiAnswer health(const std::string& origin);
   ApiAnswer serve(const Route& route, const ApiRequest& request, const std::string& id,
-                  bool includeCodes);
+                  const RequestTarget& target);
   [[nodiscard]] ApiAnswer preflight(const std::string& origin) const;
   /** `body` is JSON text. */
   [[nodiscard]] ApiAnswer json(int status, std::string body, const std::string& origin) const;

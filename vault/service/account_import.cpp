@@ -86,6 +86,9 @@ Outcome VaultApi::importAccounts(const Caller& caller, const nlohmann::json& bod
     }
     receipt = ImportReceipt{caller.uid, *idempotencyKey, digest, 201, answer, now};
   }
+  // After the receipt: a retry of an import that was let in gets its answer again.
+  if (auto allowed = checkAccountLimit(t, caller, prepared.size()); !allowed)
+    return fail(allowed.error());
 
   for (const PreparedAccount& entry : prepared) {
     if (auto done = t.insertAccount(entry.account); !done)

@@ -3,6 +3,7 @@
 #include "service/access_end.h"
 #include "service/account_draft.h"
 #include "service/account_view.h"
+#include "service/copy_folding.h"
 #include "service/sealing.h"
 #include "service/vault_api.h"
 
@@ -68,6 +69,8 @@ Outcome VaultApi::addAccount(const Caller& caller, const nlohmann::json& body) {
   auto transaction = beginWrite();
   if (!transaction)
     return storageFailure(transaction.error());
+  if (auto allowed = checkAccountLimit(*transaction.value(), caller, 1); !allowed)
+    return fail(allowed.error());
   if (auto done = transaction.value()->insertAccount(account); !done) {
     return storageFailure(done.error());
   }
@@ -90,12 +93,26 @@ Outcome VaultApi::removeAccount(const Caller& caller, const std::string& id) {
   return commitWithEvent(*transaction, caller, account, "Removed the account");
 }
 
+// Copies of one account by one person within a minute become one event with
+// a count, so that nobody can bury an owner's history under copies. A hashed
+// event is never rewritten: the new event carries the count and names the one
+// it replaces, which the list leaves out from then on.
 Outcome VaultApi::recordCopy(const Caller& caller, const std::string& id) {
   auto reached = reach(caller, id, Need::See, VaultStore::Mode::Write);
   if (!reached)
     return fail(reached.error());
-  return commitWithEvent(*reached.value().transaction, caller, reached.value().account,
-                         "Copied a code");
+  auto& [transaction, account] = reached.value();
+  Event event = eventOf(caller, account, copyAction(1));
+  auto latest = transaction->latestEventBy(caller.uid, account.id);
+  if (!latest)
+    return storageFailure(latest.error());
+  if (const auto& group = latest.value(); group && foldsInto(*group, event)) {
+    event.count = group->count + 1;
+    event.action = copyAction(event.count);
+    event.created = group->created;
+    event.folds = group->id;
+  }
+  return commitWithEvent(*transaction, event);
 }
 
 } // namespace mossgate::vault

@@ -1,12 +1,13 @@
 // "/auth/…" and GET "/events".
+#include "service/event_page.h"
 #include "service/vault_api.h"
+#include "store/event_chain.h"
 
 #include <iostream>
 
 namespace mossgate::vault {
 namespace {
 
-constexpr std::size_t visibleEvents = 60;
 // Longer than a deletion can wait for the identity provider (its client gives
 // up after 5 s connecting and 10 s each way).
 constexpr std::int64_t deletionInFlightMs = 120'000;
@@ -45,19 +46,31 @@ Unexpected<Failure> identityFailure(const IdentityProblem& problem) {
 
 } // namespace
 
+Event VaultApi::purgeRecord() {
+  // About nobody and by nobody, so no list shows it; it only vouches for
+  // the events the purge emptied (store/event_chain.h).
+  return Event{randomId(random_), "", "", "", "", "Removed the history of a deleted person",
+               clock_.nowMs()};
+}
+
 Outcome VaultApi::profile(const Caller& caller) const {
   return Reply{
       200, {{"uid", caller.uid}, {"email", caller.email}, {"emailVerified", caller.emailVerified}}};
 }
 
-Outcome VaultApi::listEvents(const Caller& caller) {
+Outcome VaultApi::listEvents(const Caller& caller, const std::string& before,
+                             const std::string& limit) {
+  auto page = readEventPage(before, limit);
+  if (!page)
+    return fail(page.error());
   // An end that came while nobody wrote is recorded before the list is read.
   if (auto settled = settleEndedAccess(); !settled)
     return storageFailure(settled.error());
   auto transaction = store_.begin(VaultStore::Mode::Read);
   if (!transaction)
     return storageFailure(transaction.error());
-  auto events = transaction.value()->eventsVisibleTo(caller.uid, visibleEvents);
+  auto events =
+      transaction.value()->eventsVisibleTo(caller.uid, page.value().before, page.value().limit);
   if (!events)
     return storageFailure(events.error());
   auto listed = nlohmann::json::array();
@@ -66,7 +79,8 @@ Outcome VaultApi::listEvents(const Caller& caller) {
                       {"action", event.action},
                       {"account", event.accountName},
                       {"actor", event.actorEmail},
-                      {"created", event.created}});
+                      {"created", event.created},
+                      {"count", event.count}});
   }
   return Reply{200, listed};
 }
@@ -84,6 +98,25 @@ Status VaultApi::settleEndedAccess() {
       return {};
   }
   return write([](VaultTransaction&) { return Status{}; });
+}
+
+// Any signed-in person may ask, and the whole chain is walked, since one
+// broken link anywhere makes every later event unprovable. The answer names
+// no event and counts only the caller's own events, so it tells nobody how
+// much anyone else does.
+Outcome VaultApi::verifyEvents(const Caller& caller) {
+  auto transaction = store_.begin(VaultStore::Mode::Read);
+  if (!transaction)
+    return storageFailure(transaction.error());
+  auto verdict = verifyEventChain(*transaction.value(), caller.uid);
+  if (!verdict)
+    return storageFailure(verdict.error());
+  if (!verdict.value().intact) {
+    std::cerr << "event chain broken at event \"" << verdict.value().brokenAt
+              << "\": " << verdict.value().reason << '\n';
+  }
+  return Reply{200,
+               {{"intact", verdict.value().intact}, {"events", verdict.value().visibleEvents}}};
 }
 
 Status VaultApi::write(const std::function<Status(VaultTransaction&)>& work) {
@@ -121,7 +154,8 @@ Outcome VaultApi::deleteUser(const Caller& caller) {
     return identityFailure(deleted.error());
   }
 
-  if (auto purged = write([&](VaultTransaction& t) { return t.deleteUser(leaver); }); !purged) {
+  if (auto purged = write([&](VaultTransaction& t) { return t.deleteUser(leaver, purgeRecord()); });
+      !purged) {
     // The mark stays, so the data stays hidden and the next start purges it.
     return storageFailure(purged.error());
   }
@@ -152,7 +186,9 @@ Result<std::size_t> VaultApi::finishDeletions() {
     if (leaver.marked > startedBefore)
       continue;
     ++finished;
-    if (auto purged = write([&](VaultTransaction& t) { return t.deleteUser(leaver); }); !purged)
+    if (auto purged =
+            write([&](VaultTransaction& t) { return t.deleteUser(leaver, purgeRecord()); });
+        !purged)
       return fail(purged.error());
   }
   return finished;

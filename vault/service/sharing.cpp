@@ -53,6 +53,11 @@ Outcome VaultApi::grantAccess(const Caller& caller, const std::string& id,
   if (existing != nullptr && existing->access == level && existing->expiresAt == end.value()) {
     return conflict("already-shared", "This person already has this access.");
   }
+  if (existing == nullptr && account.grants.size() >= limits_.maxMembers) {
+    return conflict("limit-reached", "An account can be shared with up to " +
+                                         groupedCount(limits_.maxMembers) +
+                                         " people. Remove someone to make room.");
+  }
   if (auto done = transaction->putGrant(id, {email.value(), level, end.value()}); !done) {
     return storageFailure(done.error());
   }

@@ -16,8 +16,9 @@ Unexpected<Failure> storageFailure(const Error& error) {
 }
 
 VaultApi::VaultApi(VaultStore& store, const SealedBox& box, const Clock& clock,
-                   RandomSource& random, IdentityProvider& identity)
-    : store_(store), box_(box), clock_(clock), random_(random), identity_(identity) {}
+                   RandomSource& random, IdentityProvider& identity, VaultLimits limits)
+    : store_(store), box_(box), clock_(clock), random_(random), identity_(identity),
+      limits_(limits) {}
 
 Result<VaultApi::Reached, Failure> VaultApi::reach(const Caller& caller, const std::string& id,
                                                    Need need, VaultStore::Mode mode) {
@@ -75,19 +76,41 @@ Outcome VaultApi::commit(VaultTransaction& transaction) {
   return Reply{};
 }
 
+Event VaultApi::eventOf(const Caller& caller, const Account& account, const std::string& action) {
+  Event event{randomId(random_), account.ownerUid, caller.uid,    caller.email,
+              account.name,      action,           clock_.nowMs()};
+  event.accountId = account.id;
+  return event;
+}
+
 Outcome VaultApi::commitWithEvent(VaultTransaction& transaction, const Caller& caller,
                                   const Account& account, const std::string& action) {
-  return commitWithEvent(transaction, caller, account.ownerUid, account.name, action);
+  return commitWithEvent(transaction, eventOf(caller, account, action));
 }
 
 Outcome VaultApi::commitWithEvent(VaultTransaction& transaction, const Caller& caller,
                                   const std::string& ownerUid, const std::string& accountName,
                                   const std::string& action) {
-  const Event event{randomId(random_), ownerUid, caller.uid,    caller.email,
-                    accountName,       action,   clock_.nowMs()};
+  return commitWithEvent(transaction, Event{randomId(random_), ownerUid, caller.uid, caller.email,
+                                            accountName, action, clock_.nowMs()});
+}
+
+Outcome VaultApi::commitWithEvent(VaultTransaction& transaction, const Event& event) {
   if (auto done = transaction.appendEvent(event); !done)
     return storageFailure(done.error());
   return commit(transaction);
+}
+
+Result<void, Failure> VaultApi::checkAccountLimit(VaultTransaction& transaction,
+                                                  const Caller& caller, std::size_t adding) {
+  auto owned = transaction.countAccountsOwnedBy(caller.uid);
+  if (!owned)
+    return storageFailure(owned.error());
+  if (owned.value() + adding > limits_.maxAccounts) {
+    return conflict("limit-reached", "You can keep up to " + groupedCount(limits_.maxAccounts) +
+                                         " accounts. Remove one to make room.");
+  }
+  return {};
 }
 
 std::optional<TotpCode> VaultApi::codeOf(const Account& account) const {

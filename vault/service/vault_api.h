@@ -9,6 +9,7 @@
 #include "service/account_draft.h"
 #include "service/caller.h"
 #include "service/outcome.h"
+#include "service/vault_limits.h"
 #include "store/vault_store.h"
 #include "totp/totp.h"
 
@@ -22,7 +23,7 @@ namespace mossgate::vault {
 class VaultApi {
 public:
   VaultApi(VaultStore& store, const SealedBox& box, const Clock& clock, RandomSource& random,
-           IdentityProvider& identity);
+           IdentityProvider& identity, VaultLimits limits = {});
 
   /** Whether the store answers a read: 200, or 503 for load balancers and systemd. */
   Outcome health();
@@ -61,7 +62,10 @@ public:
   Outcome leaveAccount(const Caller& caller, const std::string& id);
 
   // "/events"
-  Outcome listEvents(const Caller& caller);
+  /** The caller's events, newest first: `limit` (1 to 200, "" for 60) older than event `before`. */
+  Outcome listEvents(const Caller& caller, const std::string& before, const std::string& limit);
+  /** Whether the whole history is intact, and how many of the caller's events it holds. */
+  Outcome verifyEvents(const Caller& caller);
 
 private:
   enum class Need { See, Own };
@@ -80,6 +84,15 @@ private:
   Outcome commitWithEvent(VaultTransaction& transaction, const Caller& caller,
                           const std::string& ownerUid, const std::string& accountName,
                           const std::string& action);
+  /** The record a purge of a person appends, before the store adds what it emptied. */
+  Event purgeRecord();
+  /** Appends the event and commits. */
+  Outcome commitWithEvent(VaultTransaction& transaction, const Event& event);
+  /** The event `caller`'s act on `account` records: a new id, the time of now. */
+  Event eventOf(const Caller& caller, const Account& account, const std::string& action);
+  /** 409 when `adding` more own accounts would take the caller past the limit. */
+  Result<void, Failure> checkAccountLimit(VaultTransaction& transaction, const Caller& caller,
+                                          std::size_t adding);
   Outcome commit(VaultTransaction& transaction);
   /**
    * Starts a write transaction that has first removed every grant whose end
@@ -107,6 +120,7 @@ private:
   const Clock& clock_;
   RandomSource& random_;
   IdentityProvider& identity_;
+  VaultLimits limits_;
 };
 
 } // namespace mossgate::vault

@@ -44,6 +44,12 @@ struct Account {
   bool hasCredentials = false;
 };
 
+/** What a purge took out of the event chain: how many events, and a digest of their hashes. */
+struct Removal {
+  std::int64_t count = 0;
+  Bytes digest;
+};
+
 struct Event {
   std::string id;
   std::string ownerUid; // owner of the account concerned: sees every event about it
@@ -52,6 +58,18 @@ struct Event {
   std::string accountName;
   std::string action;
   std::int64_t created = 0;
+  std::string accountId{};          // empty for events about no single account
+  std::int64_t count = 1;           // how many acts the event stands for (folded code copies)
+  std::string folds{};              // the id of the event this one replaces, or empty
+  std::optional<Removal> removal{}; // on the record of a purge only
+};
+
+/** An event as the chain holds it, in commit order. */
+struct ChainedEvent {
+  Event event;          // all fields empty once purged
+  Bytes previous;       // the hash of the event before it, or the chain's start
+  Bytes hash;           // over `previous` and the event's fields
+  std::string purgedBy; // the id of the purge record that removed its fields, or empty
 };
 
 /**

@@ -9,6 +9,7 @@
 #include "store/records.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,9 +55,30 @@ public:
   virtual Status putCredentials(const std::string& accountId, const Bytes& sealed) = 0;
   virtual Result<bool> removeCredentials(const std::string& accountId) = 0;
 
-  virtual Status appendEvent(const Event& event) = 0;
-  /** Events about `uid`'s accounts or by `uid`, newest first. */
-  virtual Result<std::vector<Event>> eventsVisibleTo(const std::string& uid, std::size_t limit) = 0;
+  /** Own accounts of `uid`, whether marked as leaving or not. */
+  virtual Result<std::size_t> countAccountsOwnedBy(const std::string& uid) = 0;
+
+  /**
+   * Links the event to the chain's tip and stores it (see event_chain.h).
+   * Only in a Write transaction, whose lock keeps the tip from moving.
+   */
+  Status appendEvent(const Event& event);
+  /**
+   * Events about `uid`'s accounts or by `uid`, newest first, leaving out
+   * those a folded event replaced; only those older than the event `before`
+   * when it is not empty (none when no such event exists).
+   */
+  virtual Result<std::vector<Event>>
+  eventsVisibleTo(const std::string& uid, const std::string& before, std::size_t limit) = 0;
+  /** The newest event by `actorUid` about the account `accountId`, purged ones aside. */
+  virtual Result<std::optional<Event>> latestEventBy(const std::string& actorUid,
+                                                     const std::string& accountId) = 0;
+  /** Every event in commit order with its links; stops at the first error `visit` returns. */
+  virtual Status forEachChainedEvent(const std::function<Status(const ChainedEvent&)>& visit) = 0;
+  /** Stores an event with its links; appendEvent computes them. */
+  virtual Status insertEvent(const Event& event, const Bytes& previous, const Bytes& hash) = 0;
+  /** Sets the links of an event stored before the chain began (startEventChain). */
+  virtual Status linkEvent(const std::string& id, const Bytes& previous, const Bytes& hash) = 0;
 
   /** `uid`'s receipt for `key`, unless it was made before `notBefore` (then it has expired). */
   virtual Result<std::optional<ImportReceipt>>
@@ -77,13 +99,18 @@ public:
   /**
    * Purges one person: own accounts with everything about them, access given
    * to and requested by their address, their import receipts, and the mark. Events about other
-   * owners' accounts stay, since they are those owners' history.
+   * owners' accounts stay, since they are those owners' history. Events about their own
+   * accounts are emptied in place, and `purgeRecord` (given its removal here) is appended
+   * to say so, when there were any.
    */
-  virtual Status deleteUser(const Leaver& leaver) = 0;
+  virtual Status deleteUser(const Leaver& leaver, const Event& purgeRecord) = 0;
 
   /** The check value of the key that seals the stored secrets, once recorded. */
   virtual Result<std::optional<Bytes>> keyCheck() = 0;
   virtual Status putKeyCheck(const Bytes& check) = 0;
+  /** A row of the meta table, none when it is not there. */
+  virtual Result<std::optional<Bytes>> metaValue(std::string_view name) = 0;
+  virtual Status putMetaValue(std::string_view name, const Bytes& value) = 0;
   /** The oldest stored account, marked or not; none in an empty store. */
   virtual Result<std::optional<Account>> anyAccount() = 0;
 

@@ -1,5 +1,6 @@
 #include "store/postgresql/postgres_store.h"
 
+#include "store/event_chain.h"
 #include "store/postgresql/postgres_transaction.h"
 #include "store/postgresql/schema.h"
 
@@ -27,6 +28,9 @@ Result<std::unique_ptr<PostgresStore>> PostgresStore::open(const std::string& ur
     return fail("Cannot prepare the database: " + migrated.error().message);
   store->open_ = 1;
   store->release(std::move(connection).value());
+  OsRandom random;
+  if (auto started = startEventChain(*store, random); !started)
+    return fail("Cannot start the event chain: " + started.error().message);
   return store;
 }
 

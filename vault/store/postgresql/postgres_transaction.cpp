@@ -1,5 +1,7 @@
 #include "store/postgresql/postgres_transaction.h"
 
+#include "store/event_chain.h"
+
 #include <unordered_map>
 
 namespace mossgate::vault::postgresql {
@@ -249,34 +251,117 @@ Result<bool> PostgresTransaction::removeCredentials(const std::string& accountId
   return changed("DELETE FROM credentials WHERE account_id = $1", {Param::text(accountId)});
 }
 
-Status PostgresTransaction::appendEvent(const Event& event) {
+namespace {
+
+// The columns every event query reads, in the order eventAt takes them.
+constexpr std::string_view eventColumns =
+    "e.id, e.owner_uid, e.actor_uid, e.actor_email, e.account_name, e.action, e.created, "
+    "e.account_id, e.count, e.folds, e.removed_count, e.removed_digest";
+// Rows the chain's walk fetches at a time, so that a long history is never held whole.
+constexpr std::int64_t chainBatch = 5000;
+
+Event eventAt(const Rows& rows, int row) {
+  Event event{rows.text(row, 0),   rows.text(row, 1), rows.text(row, 2),   rows.text(row, 3),
+              rows.text(row, 4),   rows.text(row, 5), rows.number(row, 6), rows.text(row, 7),
+              rows.number(row, 8), rows.text(row, 9)};
+  if (rows.number(row, 10) > 0)
+    event.removal = Removal{rows.number(row, 10), rows.bytes(row, 11)};
+  return event;
+}
+
+std::vector<Event> eventsOf(const Rows& rows) {
+  std::vector<Event> events;
+  events.reserve(static_cast<std::size_t>(rows.size()));
+  for (int row = 0; row < rows.size(); ++row)
+    events.push_back(eventAt(rows, row));
+  return events;
+}
+
+} // namespace
+
+Result<std::size_t> PostgresTransaction::countAccountsOwnedBy(const std::string& uid) {
+  auto rows = db_->run("SELECT COUNT(*) FROM accounts WHERE owner_uid = $1", {Param::text(uid)});
+  if (!rows)
+    return fail(rows.error());
+  return static_cast<std::size_t>(rows.value().number(0, 0));
+}
+
+Status PostgresTransaction::insertEvent(const Event& event, const Bytes& previous,
+                                        const Bytes& hash) {
+  // A read transaction is READ ONLY, so the insert fails there: only writers,
+  // who hold the advisory lock, ever link to the tip. seq is taken under that
+  // lock too, so its order is the chain's.
   return run("INSERT INTO events (id, owner_uid, actor_uid, actor_email, account_name, action, "
-             "created) VALUES ($1, $2, $3, $4, $5, $6, $7)",
+             "created, account_id, count, folds, removed_count, removed_digest, previous, hash) "
+             "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14)",
              {Param::text(event.id), Param::text(event.ownerUid), Param::text(event.actorUid),
               Param::text(event.actorEmail), Param::text(event.accountName),
-              Param::text(event.action), Param::number(event.created)});
+              Param::text(event.action), Param::number(event.created), Param::text(event.accountId),
+              Param::number(event.count), Param::text(event.folds),
+              Param::number(event.removal ? event.removal->count : 0),
+              Param::bytes(event.removal ? event.removal->digest : Bytes()), Param::bytes(previous),
+              Param::bytes(hash)});
+}
+
+Status PostgresTransaction::linkEvent(const std::string& id, const Bytes& previous,
+                                      const Bytes& hash) {
+  return run("UPDATE events SET previous = $2, hash = $3 WHERE id = $1",
+             {Param::text(id), Param::bytes(previous), Param::bytes(hash)});
+}
+
+Status
+PostgresTransaction::forEachChainedEvent(const std::function<Status(const ChainedEvent&)>& visit) {
+  std::int64_t after = 0;
+  for (;;) {
+    auto rows = db_->run(joined("SELECT ", eventColumns,
+                                ", e.previous, e.hash, COALESCE(e.purged_by, ''), e.seq "
+                                "FROM events e WHERE e.seq > $1 ORDER BY e.seq LIMIT $2"),
+                         {Param::number(after), Param::number(chainBatch)});
+    if (!rows)
+      return fail(rows.error());
+    const Rows& found = rows.value();
+    for (int row = 0; row < found.size(); ++row) {
+      if (auto done = visit({eventAt(found, row), found.bytes(row, 12), found.bytes(row, 13),
+                             found.text(row, 14)});
+          !done)
+        return done;
+      after = found.number(row, 15);
+    }
+    if (found.size() < chainBatch)
+      return {};
+  }
 }
 
 Result<std::vector<Event>> PostgresTransaction::eventsVisibleTo(const std::string& uid,
+                                                                const std::string& before,
                                                                 std::size_t limit) {
   // seq is taken under the writers' lock, so its order is the order of the writes.
-  auto rows = db_->run("SELECT id, owner_uid, actor_uid, actor_email, account_name, action, "
-                       "created FROM events WHERE (owner_uid = $1 OR actor_uid = $1) "
-                       "AND owner_uid NOT IN (SELECT uid FROM leaving) "
-                       "AND NOT EXISTS (SELECT 1 FROM leaving WHERE uid = $1) "
-                       "ORDER BY seq DESC LIMIT $2",
-                       {Param::text(uid), Param::number(static_cast<std::int64_t>(limit))});
+  auto rows = db_->run(
+      joined("SELECT ", eventColumns,
+             " FROM events e WHERE (e.owner_uid = $1 OR e.actor_uid = $1) "
+             "AND e.owner_uid NOT IN (SELECT uid FROM leaving) "
+             "AND NOT EXISTS (SELECT 1 FROM leaving WHERE uid = $1) "
+             "AND NOT EXISTS (SELECT 1 FROM events f WHERE f.folds = e.id AND f.folds <> '') "
+             "AND ($3 = '' OR e.seq < (SELECT seq FROM events WHERE id = $3)) "
+             "ORDER BY e.seq DESC LIMIT $2"),
+      {Param::text(uid), Param::number(static_cast<std::int64_t>(limit)), Param::text(before)});
   if (!rows)
     return fail(rows.error());
-  const Rows& found = rows.value();
-  std::vector<Event> events;
-  events.reserve(static_cast<std::size_t>(found.size()));
-  for (int row = 0; row < found.size(); ++row) {
-    events.push_back({found.text(row, 0), found.text(row, 1), found.text(row, 2),
-                      found.text(row, 3), found.text(row, 4), found.text(row, 5),
-                      found.number(row, 6)});
-  }
-  return events;
+  return eventsOf(rows.value());
+}
+
+Result<std::optional<Event>> PostgresTransaction::latestEventBy(const std::string& actorUid,
+                                                                const std::string& accountId) {
+  auto rows = db_->run(joined("SELECT ", eventColumns,
+                              " FROM events e WHERE e.actor_uid = $1 AND e.account_id = $2 "
+                              "ORDER BY e.seq DESC LIMIT 1"),
+                       {Param::text(actorUid), Param::text(accountId)});
+  if (!rows)
+    return fail(rows.error());
+  auto events = eventsOf(rows.value());
+  if (events.empty())
+    return std::optional<Event>();
+  return std::optional<Event>(std::move(events.front()));
 }
 
 Result<std::optional<ImportReceipt>> PostgresTransaction::importReceipt(const std::string& uid,
@@ -330,11 +415,32 @@ Result<std::vector<Leaver>> PostgresTransaction::leavers() {
   return found;
 }
 
-Status PostgresTransaction::deleteUser(const Leaver& leaver) {
-  // Events are removed by the account's owner only: what the person did on
-  // someone else's account is part of that owner's history and stays.
+Status PostgresTransaction::deleteUser(const Leaver& leaver, const Event& purgeRecord) {
+  // Events about the person's own accounts are emptied in place rather than
+  // deleted, so the chain keeps every link (store/event_chain.h). What they
+  // did on someone else's account is part of that owner's history and stays.
+  auto hashes = db_->run("SELECT hash FROM events WHERE owner_uid = $1 AND purged_by IS NULL "
+                         "ORDER BY seq",
+                         {Param::text(leaver.uid)});
+  if (!hashes)
+    return fail(hashes.error());
+  if (hashes.value().size() > 0) {
+    std::vector<Bytes> emptied;
+    for (int row = 0; row < hashes.value().size(); ++row)
+      emptied.push_back(hashes.value().bytes(row, 0));
+    Event record = purgeRecord;
+    record.removal = removalOf(emptied);
+    if (auto done = appendEvent(record); !done)
+      return done;
+    if (auto done = run("UPDATE events SET owner_uid = '', actor_uid = '', actor_email = '', "
+                        "account_name = '', action = '', created = 0, account_id = '', "
+                        "count = 0, folds = '', purged_by = $2 "
+                        "WHERE owner_uid = $1 AND purged_by IS NULL",
+                        {Param::text(leaver.uid), Param::text(purgeRecord.id)});
+        !done)
+      return done;
+  }
   const std::vector<std::pair<const char*, std::string>> steps = {
-      {"DELETE FROM events WHERE owner_uid = $1", leaver.uid},
       {"DELETE FROM accounts WHERE owner_uid = $1", leaver.uid},
       {"DELETE FROM grants WHERE email = $1", leaver.email},
       {"DELETE FROM credential_requests WHERE email = $1", leaver.email},
@@ -356,6 +462,16 @@ Status PostgresTransaction::putKeyCheck(const Bytes& check) {
   return run("INSERT INTO meta (name, value) VALUES ($1, $2) "
              "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
              {Param::text(keyCheckRow), Param::bytes(check)});
+}
+
+Result<std::optional<Bytes>> PostgresTransaction::metaValue(std::string_view name) {
+  return optionalBytes(*db_, "SELECT value FROM meta WHERE name = $1", name);
+}
+
+Status PostgresTransaction::putMetaValue(std::string_view name, const Bytes& value) {
+  return run("INSERT INTO meta (name, value) VALUES ($1, $2) "
+             "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
+             {Param::text(name), Param::bytes(value)});
 }
 
 Result<std::optional<Account>> PostgresTransaction::anyAccount() {

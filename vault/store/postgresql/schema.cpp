@@ -79,6 +79,18 @@ CREATE TABLE import_receipts (
 CREATE INDEX import_receipts_by_age ON import_receipts (created);
 )sql",
     R"sql(
+ALTER TABLE events ADD COLUMN account_id TEXT COLLATE "C" NOT NULL DEFAULT '';
+ALTER TABLE events ADD COLUMN count BIGINT NOT NULL DEFAULT 1;
+ALTER TABLE events ADD COLUMN folds TEXT NOT NULL DEFAULT '';
+ALTER TABLE events ADD COLUMN removed_count BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE events ADD COLUMN removed_digest BYTEA;
+ALTER TABLE events ADD COLUMN previous BYTEA;
+ALTER TABLE events ADD COLUMN hash BYTEA;
+ALTER TABLE events ADD COLUMN purged_by TEXT;
+CREATE INDEX events_by_folds ON events (folds) WHERE folds <> '';
+CREATE INDEX events_by_actor_account ON events (actor_uid, account_id, seq);
+)sql",
+    R"sql(
 ALTER TABLE grants ADD COLUMN expires_at BIGINT;
 CREATE INDEX grants_by_end ON grants (expires_at) WHERE expires_at IS NOT NULL;
 )sql",

@@ -82,6 +82,21 @@ CREATE TABLE import_receipts (
 );
 CREATE INDEX import_receipts_by_age ON import_receipts (created);
 )sql",
+    // The history as a hash chain (store/event_chain.h): each event's links,
+    // what it is about and how many acts it stands for, and what a purge
+    // emptied. Events already stored are linked when the store opens.
+    R"sql(
+ALTER TABLE events ADD COLUMN account_id TEXT NOT NULL DEFAULT '';
+ALTER TABLE events ADD COLUMN count INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE events ADD COLUMN folds TEXT NOT NULL DEFAULT '';
+ALTER TABLE events ADD COLUMN removed_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE events ADD COLUMN removed_digest BLOB;
+ALTER TABLE events ADD COLUMN previous BLOB;
+ALTER TABLE events ADD COLUMN hash BLOB;
+ALTER TABLE events ADD COLUMN purged_by TEXT;
+CREATE INDEX events_by_folds ON events (folds) WHERE folds <> '';
+CREATE INDEX events_by_actor_account ON events (actor_uid, account_id, seq);
+)sql",
     // When access ends by itself (ms; NULL: until revoked). The index serves
     // the search for ends that have come, which every write makes.
     R"sql(

@@ -1,5 +1,6 @@
 #include "store/sqlite/sqlite_store.h"
 
+#include "store/event_chain.h"
 #include "store/sqlite/schema.h"
 #include "store/sqlite/sqlite_transaction.h"
 
@@ -64,6 +65,10 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::filesystem::pa
     return fail("Cannot prepare the database " + file.string() + ": " + migrated.error().message);
   }
   store->release(std::make_unique<Connection>(Connection{std::move(db).value(), {}}));
+  OsRandom random;
+  if (auto started = startEventChain(*store, random); !started)
+    return fail("Cannot start the event chain in " + file.string() + ": " +
+                started.error().message);
   return store;
 }
 

@@ -1,5 +1,7 @@
 #include "store/sqlite/sqlite_transaction.h"
 
+#include "store/event_chain.h"
+
 #include <functional>
 #include <unordered_map>
 
@@ -287,28 +289,22 @@ Result<bool> SqliteTransaction::removeCredentials(const std::string& accountId) 
   return changed(remove);
 }
 
-Status SqliteTransaction::appendEvent(const Event& event) {
-  Statement insert(*db_, "INSERT INTO events (id, owner_uid, actor_uid, actor_email, account_name, "
-                         "action, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  insert.bind(1, event.id)
-      .bind(2, event.ownerUid)
-      .bind(3, event.actorUid)
-      .bind(4, event.actorEmail)
-      .bind(5, event.accountName)
-      .bind(6, event.action)
-      .bind(7, event.created);
-  return insert.run();
+namespace {
+
+// The columns every event query reads, in the order readEvent takes them.
+constexpr std::string_view eventColumns =
+    "e.id, e.owner_uid, e.actor_uid, e.actor_email, e.account_name, e.action, e.created, "
+    "e.account_id, e.count, e.folds, e.removed_count, e.removed_digest";
+
+Event readEvent(const Statement& row) {
+  Event event{row.text(0), row.text(1),   row.text(2), row.text(3),   row.text(4),
+              row.text(5), row.number(6), row.text(7), row.number(8), row.text(9)};
+  if (row.number(10) > 0)
+    event.removal = Removal{row.number(10), row.blob(11)};
+  return event;
 }
 
-Result<std::vector<Event>> SqliteTransaction::eventsVisibleTo(const std::string& uid,
-                                                              std::size_t limit) {
-  Statement query(*db_,
-                  "SELECT id, owner_uid, actor_uid, actor_email, account_name, action, created "
-                  "FROM events WHERE (owner_uid = ?1 OR actor_uid = ?1) "
-                  "AND owner_uid NOT IN (SELECT uid FROM leaving) "
-                  "AND NOT EXISTS (SELECT 1 FROM leaving WHERE uid = ?1) "
-                  "ORDER BY seq DESC LIMIT ?2");
-  query.bind(1, uid).bind(2, static_cast<std::int64_t>(limit));
+Result<std::vector<Event>> readEvents(Statement& query) {
   std::vector<Event> events;
   for (;;) {
     auto row = query.next();
@@ -316,9 +312,97 @@ Result<std::vector<Event>> SqliteTransaction::eventsVisibleTo(const std::string&
       return fail(row.error());
     if (!row.value())
       return events;
-    events.push_back({query.text(0), query.text(1), query.text(2), query.text(3), query.text(4),
-                      query.text(5), query.number(6)});
+    events.push_back(readEvent(query));
   }
+}
+
+} // namespace
+
+Result<std::size_t> SqliteTransaction::countAccountsOwnedBy(const std::string& uid) {
+  Statement query(*db_, "SELECT COUNT(*) FROM accounts WHERE owner_uid = ?1");
+  query.bind(1, uid);
+  auto row = query.next();
+  if (!row)
+    return fail(row.error());
+  return static_cast<std::size_t>(query.number(0));
+}
+
+Status SqliteTransaction::insertEvent(const Event& event, const Bytes& previous,
+                                      const Bytes& hash) {
+  // Without the writers' lock another writer could link to the same tip.
+  if (!writeLock_.owns_lock())
+    return fail("Events are written in write transactions only.");
+  Statement insert(*db_, "INSERT INTO events (id, owner_uid, actor_uid, actor_email, account_name, "
+                         "action, created, account_id, count, folds, removed_count, "
+                         "removed_digest, previous, hash) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+  insert.bind(1, event.id)
+      .bind(2, event.ownerUid)
+      .bind(3, event.actorUid)
+      .bind(4, event.actorEmail)
+      .bind(5, event.accountName)
+      .bind(6, event.action)
+      .bind(7, event.created)
+      .bind(8, event.accountId)
+      .bind(9, event.count)
+      .bind(10, event.folds)
+      .bind(11, event.removal ? event.removal->count : 0)
+      .bind(12, event.removal ? event.removal->digest : Bytes())
+      .bind(13, previous)
+      .bind(14, hash);
+  return insert.run();
+}
+
+Status SqliteTransaction::linkEvent(const std::string& id, const Bytes& previous,
+                                    const Bytes& hash) {
+  Statement update(*db_, "UPDATE events SET previous = ?2, hash = ?3 WHERE id = ?1");
+  update.bind(1, id).bind(2, previous).bind(3, hash);
+  return update.run();
+}
+
+Status
+SqliteTransaction::forEachChainedEvent(const std::function<Status(const ChainedEvent&)>& visit) {
+  Statement query(*db_, std::string("SELECT ") + std::string(eventColumns) +
+                            ", e.previous, e.hash, e.purged_by FROM events e ORDER BY e.seq");
+  for (;;) {
+    auto row = query.next();
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      return {};
+    if (auto done = visit({readEvent(query), query.blob(12), query.blob(13), query.text(14)});
+        !done)
+      return done;
+  }
+}
+
+Result<std::vector<Event>> SqliteTransaction::eventsVisibleTo(const std::string& uid,
+                                                              const std::string& before,
+                                                              std::size_t limit) {
+  Statement query(
+      *db_, std::string("SELECT ") + std::string(eventColumns) +
+                " FROM events e WHERE (e.owner_uid = ?1 OR e.actor_uid = ?1) "
+                "AND e.owner_uid NOT IN (SELECT uid FROM leaving) "
+                "AND NOT EXISTS (SELECT 1 FROM leaving WHERE uid = ?1) "
+                "AND NOT EXISTS (SELECT 1 FROM events f WHERE f.folds = e.id AND f.folds <> '') "
+                "AND (?3 = '' OR e.seq < (SELECT seq FROM events WHERE id = ?3)) "
+                "ORDER BY e.seq DESC LIMIT ?2");
+  query.bind(1, uid).bind(2, static_cast<std::int64_t>(limit)).bind(3, before);
+  return readEvents(query);
+}
+
+Result<std::optional<Event>> SqliteTransaction::latestEventBy(const std::string& actorUid,
+                                                              const std::string& accountId) {
+  Statement query(*db_, std::string("SELECT ") + std::string(eventColumns) +
+                            " FROM events e WHERE e.actor_uid = ?1 AND e.account_id = ?2 "
+                            "ORDER BY e.seq DESC LIMIT 1");
+  query.bind(1, actorUid).bind(2, accountId);
+  auto events = readEvents(query);
+  if (!events)
+    return fail(events.error());
+  if (events.value().empty())
+    return std::optional<Event>();
+  return std::optional<Event>(std::move(events.value().front()));
 }
 
 Result<std::optional<ImportReceipt>> SqliteTransaction::importReceipt(const std::string& uid,
@@ -379,22 +463,46 @@ Result<std::vector<Leaver>> SqliteTransaction::leavers() {
   }
 }
 
-Status SqliteTransaction::deleteUser(const Leaver& leaver) {
-  // Events are removed by the account's owner only: what the person did on
-  // someone else's account is part of that owner's history and stays.
-  Statement events(*db_, "DELETE FROM events WHERE owner_uid = ?1");
+Status SqliteTransaction::deleteUser(const Leaver& leaver, const Event& purgeRecord) {
+  // Events about the person's own accounts are emptied in place rather than
+  // deleted, so the chain keeps every link (store/event_chain.h). What they
+  // did on someone else's account is part of that owner's history and stays.
+  std::vector<Bytes> emptied;
+  Statement hashes(*db_, "SELECT hash FROM events WHERE owner_uid = ?1 AND purged_by IS NULL "
+                         "ORDER BY seq");
+  hashes.bind(1, leaver.uid);
+  for (;;) {
+    auto row = hashes.next();
+    if (!row)
+      return fail(row.error());
+    if (!row.value())
+      break;
+    emptied.push_back(hashes.blob(0));
+  }
+  if (!emptied.empty()) {
+    Event record = purgeRecord;
+    record.removal = removalOf(emptied);
+    if (auto done = appendEvent(record); !done)
+      return done;
+    Statement empty(*db_, "UPDATE events SET owner_uid = '', actor_uid = '', actor_email = '', "
+                          "account_name = '', action = '', created = 0, account_id = '', "
+                          "count = 0, folds = '', purged_by = ?2 "
+                          "WHERE owner_uid = ?1 AND purged_by IS NULL");
+    empty.bind(1, leaver.uid).bind(2, purgeRecord.id);
+    if (auto done = empty.run(); !done)
+      return done;
+  }
   Statement accounts(*db_, "DELETE FROM accounts WHERE owner_uid = ?1");
   Statement grants(*db_, "DELETE FROM grants WHERE email = ?1");
   Statement requests(*db_, "DELETE FROM credential_requests WHERE email = ?1");
   Statement receipts(*db_, "DELETE FROM import_receipts WHERE uid = ?1");
   Statement mark(*db_, "DELETE FROM leaving WHERE uid = ?1");
-  events.bind(1, leaver.uid);
   accounts.bind(1, leaver.uid);
   grants.bind(1, leaver.email);
   requests.bind(1, leaver.email);
   receipts.bind(1, leaver.uid);
   mark.bind(1, leaver.uid);
-  for (Statement* statement : {&events, &accounts, &grants, &requests, &receipts, &mark}) {
+  for (Statement* statement : {&accounts, &grants, &requests, &receipts, &mark}) {
     if (auto done = statement->run(); !done)
       return done;
   }
@@ -409,6 +517,17 @@ Status SqliteTransaction::putKeyCheck(const Bytes& check) {
   Statement upsert(*db_, "INSERT INTO meta (name, value) VALUES (?1, ?2) "
                          "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
   upsert.bind(1, keyCheckRow).bind(2, check);
+  return upsert.run();
+}
+
+Result<std::optional<Bytes>> SqliteTransaction::metaValue(std::string_view name) {
+  return optionalBlob(*db_, "SELECT value FROM meta WHERE name = ?1", name);
+}
+
+Status SqliteTransaction::putMetaValue(std::string_view name, const Bytes& value) {
+  Statement upsert(*db_, "INSERT INTO meta (name, value) VALUES (?1, ?2) "
+                         "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+  upsert.bind(1, name).bind(2, value);
   return upsert.run();
 }
 

@@ -35,17 +35,25 @@ public:
   Result<std::optional<Bytes>> sealedCredentials(const std::string& accountId) override;
   Status putCredentials(const std::string& accountId, const Bytes& sealed) override;
   Result<bool> removeCredentials(const std::string& accountId) override;
-  Status appendEvent(const Event& event) override;
-  Result<std::vector<Event>> eventsVisibleTo(const std::string& uid, std::size_t limit) override;
+  Result<std::size_t> countAccountsOwnedBy(const std::string& uid) override;
+  Result<std::vector<Event>> eventsVisibleTo(const std::string& uid, const std::string& before,
+                                             std::size_t limit) override;
+  Result<std::optional<Event>> latestEventBy(const std::string& actorUid,
+                                             const std::string& accountId) override;
+  Status forEachChainedEvent(const std::function<Status(const ChainedEvent&)>& visit) override;
+  Status insertEvent(const Event& event, const Bytes& previous, const Bytes& hash) override;
+  Status linkEvent(const std::string& id, const Bytes& previous, const Bytes& hash) override;
   Result<std::optional<ImportReceipt>> importReceipt(const std::string& uid, const std::string& key,
                                                      std::int64_t notBefore) override;
   Status putImportReceipt(const ImportReceipt& receipt, std::int64_t notBefore) override;
   Status markLeaving(const Leaver& leaver, std::int64_t marked) override;
   Result<bool> restoreLeaving(const std::string& uid) override;
   Result<std::vector<Leaver>> leavers() override;
-  Status deleteUser(const Leaver& leaver) override;
+  Status deleteUser(const Leaver& leaver, const Event& purgeRecord) override;
   Result<std::optional<Bytes>> keyCheck() override;
   Status putKeyCheck(const Bytes& check) override;
+  Result<std::optional<Bytes>> metaValue(std::string_view name) override;
+  Status putMetaValue(std::string_view name, const Bytes& value) override;
   Result<std::optional<Account>> anyAccount() override;
   Status commit() override;
 
