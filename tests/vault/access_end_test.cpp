@@ -93,7 +93,7 @@ protected:
 
   std::vector<std::string> actions(const Caller& caller) {
     std::vector<std::string> found;
-    for (const auto& event : answer(api->listEvents(caller)))
+    for (const auto& event : answer(api->listEvents(caller, "", "")))
       found.push_back(event["action"]);
     return found;
   }
@@ -143,13 +143,13 @@ TEST_P(AccessEndTest, RecordsTheEndOnceAtItsMomentAndTakesThePendingRequestWithI
   clock.now = end + 5 * 60'000;
 
   // The owner's reload and a later write of someone else's both come after the end.
-  const auto events = answer(api->listEvents(owner));
+  const auto events = answer(api->listEvents(owner, "", ""));
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events[0]["action"], "Access for member@example.com ended");
   EXPECT_EQ(events[0]["created"], end);
   EXPECT_EQ(events[0]["actor"], owner.email);
   ASSERT_TRUE(api->recordCopy(owner, accountId));
-  answer(api->listEvents(owner));
+  answer(api->listEvents(owner, "", ""));
   const auto all = actions(owner);
   EXPECT_EQ(std::ranges::count(all, "Access for member@example.com ended"), 1);
 

@@ -9,15 +9,15 @@
 namespace mossgate::vault {
 namespace {
 
-// Takes a database back to before the event chain, for tests that open older schemas.
-const std::string undoEventChain =
+// Takes a database back to schema 3, before grant ends and the event chain,
+// for tests that open older schemas.
+const std::string backToSchema3 =
+    "DROP INDEX grants_by_end; ALTER TABLE grants DROP COLUMN expires_at; "
     "DROP INDEX events_by_folds; DROP INDEX events_by_actor_account; "
     "ALTER TABLE events DROP COLUMN account_id; ALTER TABLE events DROP COLUMN count; "
     "ALTER TABLE events DROP COLUMN folds; ALTER TABLE events DROP COLUMN removed_count; "
     "ALTER TABLE events DROP COLUMN removed_digest; ALTER TABLE events DROP COLUMN previous; "
     "ALTER TABLE events DROP COLUMN hash; ALTER TABLE events DROP COLUMN purged_by; ";
-const std::string undoAccessEnds =
-    "DROP INDEX grants_by_end; ALTER TABLE grants DROP COLUMN expires_at; ";
 
 class SqliteStoreTest : public testing::Test {
 protected:
@@ -212,8 +212,11 @@ TEST_F(SqliteStoreTest, RevokingAlsoDropsThePendingRequest) {
 TEST_F(SqliteStoreTest, ShowsEventsToTheOwnerAndTheActorNewestFirstWithinTheLimit) {
   auto tx = begin();
   for (int i = 0; i < 5; ++i) {
-    ASSERT_TRUE(tx->appendEvent({"e" + std::to_string(i), "owner", i % 2 == 0 ? "owner" : "member",
-                                 "x@example.com", "acct", "Copied a code", 100}));
+    // Built in two steps: GCC 12 at -O3 mistakes "e" + std::to_string(i) for an overlapping copy.
+    std::string id = "e";
+    id += std::to_string(i);
+    ASSERT_TRUE(tx->appendEvent({id, "owner", i % 2 == 0 ? "owner" : "member", "x@example.com",
+                                 "acct", "Copied a code", 100}));
   }
   ASSERT_TRUE(tx->appendEvent({"other", "someone", "someone", "s@example.com", "acct", "x", 100}));
   const auto owners = tx->eventsVisibleTo("owner", "", 3);
@@ -356,7 +359,7 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeCheckValuesKeepsItsDataAndRecordsOneL
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
-                         (undoAccessEnds + undoEventChain +
+                         (backToSchema3 +
                           "DROP TABLE meta; DROP TABLE leaving; DROP TABLE import_receipts; "
                           "PRAGMA user_version = 1")
                              .c_str(),
@@ -385,11 +388,9 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeImportsKeepsItsDataAndGainsTheReceipt
   store.reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         (undoAccessEnds + undoEventChain +
-                          "DROP TABLE import_receipts; PRAGMA user_version = 2")
-                             .c_str(),
-                         nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(
+                db, (backToSchema3 + "DROP TABLE import_receipts; PRAGMA user_version = 2").c_str(),
+                nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
   store = open();
@@ -410,8 +411,8 @@ TEST_F(SqliteStoreTest, ADatabaseFromBeforeGrantEndsKeepsItsGrantsUntilRevoked) 
   store.reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir / "vault.db").c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, (undoAccessEnds + undoEventChain + "PRAGMA user_version = 3").c_str(),
-                         nullptr, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(db, (backToSchema3 + "PRAGMA user_version = 3").c_str(), nullptr, nullptr,
+                         nullptr),
             SQLITE_OK);
   sqlite3_close(db);
   store = open();
