@@ -92,7 +92,7 @@ describe('accounts and codes', () => {
     await next.click();
     await page.getByRole('status').filter({ hasText: 'Next code copied' }).waitFor();
     expect(await hostCalls(page)).toEqual([
-      { command: 'writeClipboardText', args: { text: nextCode } },
+      { command: 'writeClipboardText', args: { text: nextCode, forgetAfterSeconds: 30 } },
     ]);
     expect((await users.events(user)).map((event) => event.action)).toContain('Copied a code');
 

@@ -222,7 +222,7 @@ describe('the dashboard’s shortcuts', () => {
     await press();
     await notice(page, 'Code copied');
     expect((await hostCalls(page)).slice(before)).toEqual([
-      { command: 'writeClipboardText', args: { text: code } },
+      { command: 'writeClipboardText', args: { text: code, forgetAfterSeconds: 30 } },
     ]);
     // The notice must go before the next copy, or its appearance would prove nothing.
     await page
