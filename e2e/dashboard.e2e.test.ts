@@ -83,7 +83,7 @@ describe('accounts and codes', () => {
     const [stored] = await users.accounts(user);
     const { expiresAt = 0, nextCode = '' } = stored ?? {};
     const spaced = `${nextCode.slice(0, 3)} ${nextCode.slice(3)}`;
-    const next = page.getByRole('button', { name: 'Copy Trello next code' });
+    const next = page.getByRole('button', { name: /: copy Trello next code$/ });
     expect(await next.count()).toBe(0);
 
     await page.clock.pauseAt(expiresAt - 3000);
