@@ -89,6 +89,8 @@ describe('accounts and codes', () => {
     await page.clock.pauseAt(expiresAt - 3000);
     await page.clock.runFor(1000);
     await expect.poll(() => next.textContent()).toBe(`Next ${spaced}`);
+    // Speech input names a button by what it shows: the name must hold that text.
+    expect(await next.getAttribute('aria-label')).toContain(`Next ${spaced}`);
     await next.click();
     await page.getByRole('status').filter({ hasText: 'Next code copied' }).waitFor();
     expect(await hostCalls(page)).toEqual([
