@@ -7,6 +7,7 @@ import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { type AxeViolation, type ContrastData, seriousViolations } from './support/axe';
 import { launchBrowser, openHostedPage } from './support/browser';
+import { storePaletteChoices } from './support/palette-choices';
 import { qrPng } from './support/qr-images';
 import { signInThroughUi } from './support/signed-in';
 import { type VaultUser, vaultUsers } from './support/vault-user';
@@ -128,16 +129,6 @@ interface Palette {
   readonly allowed: typeof allowedPairs;
 }
 
-const storeChoices = (appearance: string, moreContrast: boolean) => async (page: Page) => {
-  await page.addInitScript(
-    ([theme, more]) => {
-      localStorage.setItem('mossgate.appearance', theme);
-      localStorage.setItem('mossgate.moreContrast', more);
-    },
-    [appearance, String(moreContrast)] as const,
-  );
-};
-
 /** The desktop's preferences through Chromium's emulation, and the choices of Settings. */
 const palettes: readonly Palette[] = [
   { name: 'light', prepare: async () => undefined, shows: ['light', null], allowed: allowedPairs },
@@ -155,7 +146,7 @@ const palettes: readonly Palette[] = [
   },
   {
     name: 'dark with more contrast, chosen in Settings',
-    prepare: storeChoices('dark', true),
+    prepare: storePaletteChoices('dark', true),
     shows: ['dark', 'more'],
     allowed: [],
   },

@@ -83,12 +83,14 @@ describe('accounts and codes', () => {
     const [stored] = await users.accounts(user);
     const { expiresAt = 0, nextCode = '' } = stored ?? {};
     const spaced = `${nextCode.slice(0, 3)} ${nextCode.slice(3)}`;
-    const next = page.getByRole('button', { name: 'Copy Trello next code' });
+    const next = page.getByRole('button', { name: /: copy Trello next code$/ });
     expect(await next.count()).toBe(0);
 
     await page.clock.pauseAt(expiresAt - 3000);
     await page.clock.runFor(1000);
     await expect.poll(() => next.textContent()).toBe(`Next ${spaced}`);
+    // Speech input names a button by what it shows: the name must hold that text.
+    expect(await next.getAttribute('aria-label')).toContain(`Next ${spaced}`);
     await next.click();
     await page.getByRole('status').filter({ hasText: 'Next code copied' }).waitFor();
     expect(await hostCalls(page)).toEqual([

@@ -4,6 +4,7 @@
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, inject, it } from 'vitest';
 import { launchBrowser, openHostedPage } from './support/browser';
+import { storePaletteChoices } from './support/palette-choices';
 import { signInThroughUi, waitForCurrentCode } from './support/signed-in';
 import { type VaultUser, vaultUsers } from './support/vault-user';
 
@@ -559,16 +560,6 @@ describe('the dark and more-contrast palettes', () => {
     readonly site: readonly Check[];
   }
 
-  const stored = (appearance: string, moreContrast: boolean) => async (page: Page) => {
-    await page.addInitScript(
-      ([theme, more]) => {
-        localStorage.setItem('mossgate.appearance', theme);
-        localStorage.setItem('mossgate.moreContrast', more);
-      },
-      [appearance, String(moreContrast)] as const,
-    );
-  };
-
   /** `checks` with the expected values of `changes` in place of theirs. */
   const changed = (checks: readonly Check[], changes: readonly Check[]): Check[] =>
     checks.map(([selector, property, value]) => [
@@ -633,7 +624,7 @@ describe('the dark and more-contrast palettes', () => {
     },
     {
       name: 'dark with more contrast, chosen in Settings',
-      prepare: stored('dark', true),
+      prepare: storePaletteChoices('dark', true),
       dashboard: changed(darkDashboard, [
         ['.app-shell', '--muted', '#c4cbbd'],
         ['.app-shell', '--line', '#5a4840'],
@@ -730,12 +721,12 @@ describe('the dark and more-contrast palettes', () => {
   });
 
   const firstPaints: readonly { name: string; prepare: (page: Page) => Promise<void> }[] = [
-    { name: 'dark chosen in Settings', prepare: stored('dark', false) },
+    { name: 'dark chosen in Settings', prepare: storePaletteChoices('dark', false) },
     {
       name: 'dark from the desktop',
       prepare: (page) => page.emulateMedia({ colorScheme: 'dark' }),
     },
-    { name: 'more contrast chosen in Settings', prepare: stored('system', true) },
+    { name: 'more contrast chosen in Settings', prepare: storePaletteChoices('system', true) },
   ];
   it.each(firstPaints)('has the palette of $name in place before the first paint', async (row) => {
     const page = await openHostedPage(browser);

@@ -46,6 +46,17 @@ async function showSignIn(driver: WebDriver): Promise<void> {
   await driver.wait(until.elementLocated(By.css('.site-form')), 15_000);
 }
 
+/** What a desktop that prefers dark gets, whichever way it says so. */
+const darkPage: Shown = {
+  prefersDark: true,
+  prefersMoreContrast: false,
+  theme: 'dark',
+  contrast: null,
+  background: 'rgb(30, 23, 20)',
+  muted: '#c2aa9e',
+  entryBlocksRendering: true,
+};
+
 const desktops = [
   {
     desktop: 'a plain GTK desktop',
@@ -65,29 +76,13 @@ const desktops = [
     desktop: 'GTK preferring dark',
     settings: 'gtk-application-prefer-dark-theme=1\n',
     env: {},
-    expected: {
-      prefersDark: true,
-      prefersMoreContrast: false,
-      theme: 'dark',
-      contrast: null,
-      background: 'rgb(30, 23, 20)',
-      muted: '#c2aa9e',
-      entryBlocksRendering: true,
-    },
+    expected: darkPage,
   },
   {
     desktop: 'GTK_THEME=Adwaita:dark',
     settings: '',
     env: { GTK_THEME: 'Adwaita:dark' },
-    expected: {
-      prefersDark: true,
-      prefersMoreContrast: false,
-      theme: 'dark',
-      contrast: null,
-      background: 'rgb(30, 23, 20)',
-      muted: '#c2aa9e',
-      entryBlocksRendering: true,
-    },
+    expected: darkPage,
   },
   {
     desktop: "GTK's HighContrast theme",

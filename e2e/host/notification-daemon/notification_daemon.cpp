@@ -36,7 +36,7 @@ constexpr const char* interface_xml = R"xml(
 constexpr const char* object_path = "/org/freedesktop/Notifications";
 constexpr const char* interface_name = "org.freedesktop.Notifications";
 
-// Closing reasons of the specification.
+// Closing reasons a notification daemon reports with NotificationClosed.
 constexpr guint32 dismissed_by_user = 2;
 constexpr guint32 closed_by_call = 3;
 

@@ -84,7 +84,7 @@ describe('the next code', () => {
   const windowEnd = start + 20_000;
   const withNext = () =>
     account({ id: 'a', name: 'GitHub', code: '123456', nextCode: '654321', expiresAt: windowEnd });
-  const nextButton = () => screen.queryByRole('button', { name: 'Copy GitHub next code' });
+  const nextButton = () => screen.queryByRole('button', { name: /: copy GitHub next code$/ });
 
   it('is offered under the code in the last five seconds of the window only', async () => {
     await renderDashboard([withNext()]);

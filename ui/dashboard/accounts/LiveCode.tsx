@@ -64,16 +64,19 @@ export function NextCode({ account, clock, masked }: LiveProps & { masked: boole
     if (dropsFocus)
       line.current?.parentElement?.querySelector<HTMLElement>('.copy-button')?.focus();
   }, [dropsFocus]);
+  const shown = next && `Next ${masked ? maskedCode : spacedCode(next)}`;
   return (
     <div class="next-code-line" ref={line}>
-      {next && (
+      {shown && (
         <button
           type="button"
           class="next-code"
-          aria-label={`Copy ${account.name} next code`}
+          // The name starts with what the button shows, so that a person who
+          // speaks to their computer can say what they see.
+          aria-label={`${shown}: copy ${account.name} next code`}
           onClick={() => void copyCode(account, 'next')}
         >
-          Next {masked ? maskedCode : spacedCode(next)}
+          {shown}
         </button>
       )}
     </div>
