@@ -1,8 +1,12 @@
 // The desktop host: one window with a web view showing the embedded UI, and the
-// native commands it offers the page. It reads no argument, environment
-// variable or file of its own; everything it needs is compiled in.
+// native commands it offers the page. It reads no environment variable or file
+// of its own and no setting from its command line; everything it needs is
+// compiled in.
+#include "app/command_line.hpp"
 #include "app/context.hpp"
 #include "commands/native_component.hpp"
+#include "mossgate_version.hpp"
+#include "platform/gtk/automation.hpp"
 #include "platform/shell.hpp"
 
 #include <exception>
@@ -12,6 +16,8 @@ namespace {
 
 /// The exit status of an orderly stop after an unrecoverable start-up error.
 constexpr int startup_failure = 101;
+/// The exit status of a command line the program does not understand.
+constexpr int usage_failure = 2;
 
 int start() {
   mossgate::platform::ShellBuilder builder;
@@ -35,7 +41,23 @@ int start() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // WebKitWebDriver starts mossgate-automation with arguments of its own.
+  if (!mossgate::platform::gtk::automation_enabled()) {
+    const auto launch = mossgate::app::read_command_line({argv + 1, argv + argc});
+    if (!launch.ok()) {
+      std::cerr << "mossgate: " << launch.error() << "\nTry mossgate --help.\n";
+      return usage_failure;
+    }
+    if (launch.value() == mossgate::app::Launch::Help) {
+      std::cout << mossgate::app::usage();
+      return 0;
+    }
+    if (launch.value() == mossgate::app::Launch::Version) {
+      std::cout << "mossgate " << mossgate::version << '\n';
+      return 0;
+    }
+  }
   try {
     return start();
   } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include "identity/http_certificate_source.h"
 #include "identity/published_keys.h"
 #include "identity/token_gate.h"
+#include "mossgate_version.hpp"
 #include "options.h"
 #include "service/sealing.h"
 #include "service/vault_api.h"
@@ -197,6 +198,10 @@ int main(int argc, char** argv) {
   }
   if (options.value().help) {
     std::cout << usage() << backup::backupUsage() << verifyEventsUsage();
+    return EXIT_SUCCESS;
+  }
+  if (options.value().version) {
+    std::cout << "mossgate-vault " << mossgate::version << '\n';
     return EXIT_SUCCESS;
   }
   try {

@@ -216,12 +216,18 @@ Options:
                              default), the provider's REST interface; both URLs https, or
                              http on a loopback host, and neither with --identity-emulator
   --help                     show this text
+  --version                  print the version
 )";
 }
 
 Result<Options> parseOptions(const std::vector<std::string>& args,
                              const std::function<std::string(const char*)>& environment) {
   Options options;
+  // Answered like --help wherever it stands, before any other flag is checked.
+  if (std::ranges::find(args, "--version") != args.end()) {
+    options.version = true;
+    return options;
+  }
   const auto read = readFlags(args, knownFlags, [&options](const auto& flag, const auto& value) {
     return apply(flag, value, options);
   });

@@ -29,6 +29,7 @@ struct Options {
   int tokenCacheSeconds = 30;
   int maxAccounts = 1000; // own accounts per person
   bool help = false;
+  bool version = false;
 };
 
 /** The usage text printed by --help. */

@@ -231,5 +231,16 @@ TEST(Options, AsksForHelp) {
   EXPECT_TRUE(parse({"--help"}).value().help);
 }
 
+// Whatever else the line holds, --version is answered without the service's required flags.
+TEST(Options, AsksForTheVersion) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--version"}, {"--listen", "nowhere", "--version"}, {"--version", "--stray"}}) {
+    const auto options = parse(args);
+    ASSERT_TRUE(options) << args.front();
+    EXPECT_TRUE(options.value().version);
+    EXPECT_FALSE(options.value().help);
+  }
+}
+
 } // namespace
 } // namespace mossgate::vault

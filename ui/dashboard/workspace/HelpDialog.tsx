@@ -1,4 +1,5 @@
 import { Plus } from 'lucide-preact';
+import { version } from '../../../package.json';
 import { useController } from '../controller-context';
 import { Guide } from './Guide';
 
@@ -32,6 +33,7 @@ export function HelpDialog() {
         <Plus size={16} aria-hidden="true" />
         Add your first account
       </button>
+      <p class="form-note">Mossgate {version}</p>
     </div>
   );
 }
