@@ -6,7 +6,7 @@ export PROFILE
 # make install puts the release build under PREFIX (README, "Install"); DESTDIR stages it.
 PREFIX ?= /usr/local
 
-.PHONY: setup build run test fuzz screenshots install
+.PHONY: setup build run test fuzz screenshots install deb
 setup:
 	@scripts/setup
 build: setup
@@ -17,6 +17,9 @@ test: build
 	@scripts/test
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+# The Debian packages mossgate and mossgate-vault of the release build, in build/deb/.
+deb: build
+	@scripts/deb
 # Not part of test: runs each libFuzzer harness for FUZZ_SECONDS (default 60).
 fuzz: setup
 	@scripts/fuzz

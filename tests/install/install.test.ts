@@ -145,11 +145,14 @@ describe('cmake --install', () => {
         'bin/mossgate',
         'bin/mossgate-vault',
         unitPath,
+        'lib/sysusers.d/mossgate-vault.conf',
         desktopPath,
         'share/doc/mossgate/README.md',
         'share/doc/mossgate/mossgate-vault.conf.example',
         'share/doc/mossgate/mossgate-vault.nginx.conf',
         ...iconSizes.map((n) => `share/icons/hicolor/${n}x${n}/apps/${appId}.png`),
+        'share/man/man1/mossgate.1',
+        'share/man/man8/mossgate-vault.8',
         metainfoPath,
       ].sort(),
     );
@@ -208,9 +211,9 @@ describe('cmake --install', () => {
     };
     expect(names).toEqual(Object.fromEntries(Object.keys(names).map((key) => [key, appId])));
     expect(entry.get('Exec')).toBe(join(prefix, 'bin/mossgate'));
-    const version = /project\(mossgate VERSION (\S+)/.exec(
-      readFileSync(join(root, 'CMakeLists.txt'), 'utf8'),
-    )?.[1];
+    const { version } = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8')) as {
+      version: string;
+    };
     expect(xmlText(metainfo, /<release version="([^"]+)"/)).toBe(version);
   });
 
@@ -263,6 +266,18 @@ describe('cmake --install', () => {
       // Every setting the command line uses is documented in the example file.
       const used = [...(command ?? '').matchAll(/\$\{?(\w+)\}?/g)].map((match) => match[1]);
       expect(Object.keys(example()).sort()).toEqual([...new Set(used)].sort());
+    });
+
+    it('runs as the system user that its sysusers file makes, at home in the data folder', () => {
+      const settings = unit();
+      const [kind, name, , , home] =
+        /^(\S+) (\S+) (\S+) "([^"]*)" (\S+)$/m
+          .exec(read('lib/sysusers.d/mossgate-vault.conf'))
+          ?.slice(1) ?? [];
+      expect(kind).toBe('u');
+      expect([settings.get('User'), settings.get('Group')]).toEqual([[name], [name]]);
+      expect(settings.get('DynamicUser')).toBeUndefined();
+      expect(home).toBe(`/var/lib/${settings.get('StateDirectory')?.[0]}`);
     });
 
     it('starts the installed service from its command line, as systemd expands it', async () => {
