@@ -2,7 +2,7 @@
 // hold and depend on, lintian's verdict, and their whole life in a throwaway root (install,
 // the installed programs and unit, remove, purge) run by package-lifecycle.sh.
 import { execFile } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { lstatSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -50,33 +50,42 @@ function run(command: string, args: string[], cwd = root): Promise<Ran> {
   });
 }
 
-/** What ninja would do to bring the release build up to date, and the programs' times. */
-async function releaseBuildState() {
-  const pending = await run('ninja', ['-C', buildDir, '-n']);
-  const times = packages.map((program) => statSync(join(buildDir, program)).mtimeMs);
-  return { pending: pending.output.replace(/^ninja: Entering directory.*\n/m, ''), times };
+/**
+ * The time of every file of the release build but those `cmake --install` itself writes (the
+ * files it configures for the prefix, and its list of what it installed): a compile, a link
+ * or a new configure run would change one. Folders change as those come and go.
+ */
+function releaseBuildTimes(): Record<string, number> {
+  const installs = /^(packaging\/at-install\b|install_manifest)/;
+  return Object.fromEntries(
+    readdirSync(buildDir, { recursive: true, encoding: 'utf8' })
+      .filter((path) => !installs.test(path))
+      .map((path) => [path, lstatSync(join(buildDir, path))] as const)
+      .filter(([, stat]) => !stat.isDirectory())
+      .map(([path, stat]) => [path, stat.mtimeMs]),
+  );
 }
 
 const field = async (name: string, key: string) =>
   (await run('dpkg-deb', ['--field', debOf(name), key])).output.trim();
 
 describe('make deb', () => {
-  let before: Awaited<ReturnType<typeof releaseBuildState>>;
+  let before: Record<string, number>;
   let built: Ran;
 
   beforeAll(async () => {
-    before = await releaseBuildState();
+    before = releaseBuildTimes();
     built = await run(join(root, 'scripts/deb'), []);
     if (built.code !== 0) throw new Error(`scripts/deb failed:\n${built.output}`);
   }, 300_000);
 
-  it('packages the release build as it is, without building or touching it', async () => {
-    expect(await releaseBuildState()).toEqual(before);
+  it('packages the release build as it is, without building or touching it', () => {
+    expect(releaseBuildTimes()).toEqual(before);
     expect(
       readdirSync(debDir)
         .filter((name) => name.endsWith('.deb'))
         .sort(),
-    ).toEqual(packages.map((name) => `${name}_${version}_amd64.deb`));
+    ).toEqual(packages.map((name) => `${name}_${version}_amd64.deb`).sort());
   });
 
   it.each([

@@ -354,7 +354,11 @@ describe('cmake --install', () => {
       } finally {
         rmSync(control, { recursive: true, force: true });
       }
-      const ran = await run('systemd-analyze', ['verify', join(prefix, unitPath)]);
+      // verify also looks up the unit's Documentation= page, as installed beside it.
+      const ran = await run('systemd-analyze', ['verify', join(prefix, unitPath)], {
+        ...process.env,
+        MANPATH: join(prefix, 'share/man'),
+      });
       // It exits 0 on unknown keys and only complains; any complaint fails.
       expect(ran.stdout + ran.stderr).toBe('');
       expect(ran.code).toBe(0);
