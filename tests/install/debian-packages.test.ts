@@ -187,7 +187,16 @@ describe('make deb', () => {
         );
         expect(result('conffiles')).toMatch(/^ \/etc\/mossgate-vault\.conf [0-9a-f]{32}$/m);
         expect(result('enabled').trim()).toBe('disabled');
+      });
+
+      it('starts the installed service as its user, which makes its data folder', () => {
         expect(status('data'), result('data')).toBe(0);
+        expect(result('data')).toContain('listening on http://127.0.0.1:4317');
+        for (const file of ['vault.db', 'vault.key']) {
+          expect(result('data')).toMatch(
+            new RegExp(`^-rw------- 1 mossgate-vault mossgate-vault +\\d+ .* ${file}$`, 'm'),
+          );
+        }
       });
 
       it('keeps the data folders, the settings and the user on remove, and nothing else', () => {
@@ -197,6 +206,7 @@ describe('make deb', () => {
             ...userAccountFiles,
             'left /etc/mossgate-vault.conf',
             'left /var/lib/mossgate-vault/',
+            'left /var/lib/mossgate-vault/vault.db',
             'left /var/lib/mossgate-vault/vault.key',
             'left /var/lib/private/mossgate-vault/',
             'left /var/lib/private/mossgate-vault/vault.db',

@@ -4,8 +4,9 @@
 # a mount namespace of its own, then removes and purges them there. SCRATCH/upper collects
 # every file the run wrote; SCRATCH/results holds what each step said and, after remove and
 # after purge, what the packages left behind. This machine's own files are never written:
-# the overlay and its mounts end with the namespace. systemd does not run in the root, so
-# no unit is started and the service is run by hand where a step needs it.
+# the overlay and its mounts end with the namespace. The namespace has a network of its own
+# with only a loopback, so apt finds everything on this machine or fails. systemd does not
+# run as PID 1 here, so no unit starts: the service is started once by hand, as its user.
 set -euo pipefail
 scratch="$(realpath "$1")"
 shift
@@ -44,7 +45,9 @@ in_root() {
 
 export -f leftovers in_root
 export scratch
-unshare --mount --propagation private bash -euo pipefail -c '
+# shellcheck disable=SC2016 # expanded by the shell inside the namespace
+unshare --mount --net --propagation private bash -euo pipefail -c '
+  ip link set lo up
   merged="$scratch/merged"
   mount -t overlay overlay -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$merged"
   mount -t proc proc "$merged/proc"
@@ -65,10 +68,12 @@ unshare --mount --propagation private bash -euo pipefail -c '
   in_root conffiles dpkg-query --showformat "\${Conffiles}" --show mossgate-vault
   in_root conffile-mode stat --format "%a %U" /etc/mossgate-vault.conf
   in_root enabled systemctl is-enabled mossgate-vault.service
-  # The data the service keeps, written as its user; and a folder where the unit of
-  # earlier versions (DynamicUser=) kept it.
+  # The service makes its data (database and key) on its first start, as its user; the
+  # unit of earlier versions (DynamicUser=) kept it in /var/lib/private.
   in_root data sh -c "install -d -o mossgate-vault -g mossgate-vault -m 0700 /var/lib/mossgate-vault &&
-    runuser -u mossgate-vault -- sh -c \"umask 077; echo key > /var/lib/mossgate-vault/vault.key\" &&
+    { timeout 3 runuser -u mossgate-vault -- mossgate-vault --data /var/lib/mossgate-vault \
+        --project demo-deb --identity-emulator http://127.0.0.1:9099 --listen 127.0.0.1:4317 || true; } &&
+    ls -l /var/lib/mossgate-vault &&
     install -d -m 0700 /var/lib/private/mossgate-vault && touch /var/lib/private/mossgate-vault/vault.db"
   in_root remove apt-get remove --yes mossgate mossgate-vault
   leftovers >"$scratch/results/after-remove.txt"
