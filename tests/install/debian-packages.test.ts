@@ -199,6 +199,13 @@ describe('make deb', () => {
         }
       });
 
+      it('keeps the edited settings and the data through an upgrade, and the unit off', () => {
+        expect(result('upgrade')).toBe(
+          'MOSSGATE_VAULT_PROJECT=edited\nvault.db\nvault.key\ndisabled\n',
+        );
+        expect(status('upgrade')).toBe(1); // is-enabled says "disabled" with status 1
+      });
+
       it('keeps the data folders, the settings and the user on remove, and nothing else', () => {
         expect(status('remove'), result('remove')).toBe(0);
         expect(left('remove').sort()).toEqual(

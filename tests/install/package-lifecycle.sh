@@ -75,6 +75,12 @@ unshare --mount --net --propagation private bash -euo pipefail -c '
         --project demo-deb --identity-emulator http://127.0.0.1:9099 --listen 127.0.0.1:4317 || true; } &&
     ls -l /var/lib/mossgate-vault &&
     install -d -m 0700 /var/lib/private/mossgate-vault && touch /var/lib/private/mossgate-vault/vault.db"
+  # Installing over the installed packages runs the upgrade path of their scripts; the
+  # settings the operator edited and the data stay.
+  in_root upgrade sh -c "sed -i s/^MOSSGATE_VAULT_PROJECT=.*/MOSSGATE_VAULT_PROJECT=edited/ /etc/mossgate-vault.conf &&
+    dpkg --install /tmp/debs/*.deb </dev/null >/dev/null &&
+    grep ^MOSSGATE_VAULT_PROJECT= /etc/mossgate-vault.conf && ls /var/lib/mossgate-vault &&
+    systemctl is-enabled mossgate-vault.service"
   in_root remove apt-get remove --yes mossgate mossgate-vault
   leftovers >"$scratch/results/after-remove.txt"
   # apt no longer finds packages that came from files once they are removed.
