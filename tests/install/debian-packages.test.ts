@@ -1,7 +1,7 @@
 // `make deb`'s packages, built once for the file from the current release build: what they
 // hold and depend on, lintian's verdict, and their whole life in a throwaway root (install,
 // the installed programs and unit, remove, purge) run by package-lifecycle.sh.
-import { execFile } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import { lstatSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -14,16 +14,17 @@ const { version } = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8'))
   version: string;
 };
 const packages = ['mossgate', 'mossgate-vault'] as const;
-const debOf = (name: string) => join(debDir, `${name}_${version}_amd64.deb`);
+const arch = execFileSync('dpkg', ['--print-architecture'], { encoding: 'utf8' }).trim();
+const debName = (name: string) => `${name}_${version}_${arch}.deb`;
+const debOf = (name: string) => join(debDir, debName(name));
 
 /**
  * Every warning lintian gives these packages, each with why it stays. A new warning fails
  * the test until it is fixed or added here with its reason; one that went away fails too.
  */
 const keptWarnings: Record<string, string> = {
-  // Below 0644 on purpose: the settings may hold PGPASSWORD, and only systemd (as root)
-  // reads them before it starts the service as its own user.
-  'mossgate-vault: non-standard-file-perm': 'the settings file is 0600',
+  'mossgate-vault: non-standard-file-perm':
+    '/etc/mossgate-vault.conf is 0600: it may hold PGPASSWORD, and only systemd reads it, as root',
 };
 
 /**
@@ -41,9 +42,9 @@ interface Ran {
   output: string;
 }
 
-function run(command: string, args: string[], cwd = root): Promise<Ran> {
+function run(command: string, args: string[]): Promise<Ran> {
   return new Promise((done) => {
-    execFile(command, args, { cwd, maxBuffer: 64 << 20 }, (error, stdout, stderr) => {
+    execFile(command, args, { cwd: root, maxBuffer: 64 << 20 }, (error, stdout, stderr) => {
       const code = error ? (typeof error.code === 'number' ? error.code : 127) : 0;
       done({ code, output: stdout + stderr });
     });
@@ -71,11 +72,10 @@ const field = async (name: string, key: string) =>
 
 describe('make deb', () => {
   let before: Record<string, number>;
-  let built: Ran;
 
   beforeAll(async () => {
     before = releaseBuildTimes();
-    built = await run(join(root, 'scripts/deb'), []);
+    const built = await run(join(root, 'scripts/deb'), []);
     if (built.code !== 0) throw new Error(`scripts/deb failed:\n${built.output}`);
   }, 300_000);
 
@@ -85,7 +85,7 @@ describe('make deb', () => {
       readdirSync(debDir)
         .filter((name) => name.endsWith('.deb'))
         .sort(),
-    ).toEqual(packages.map((name) => `${name}_${version}_amd64.deb`).sort());
+    ).toEqual(packages.map(debName).sort());
   });
 
   it.each([
