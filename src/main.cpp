@@ -11,6 +11,9 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,26 +42,36 @@ int start() {
   return 0;
 }
 
+/// The exit status when the command line asks for no window (--help, --version, a mistake).
+std::optional<int> answer_command_line(const std::vector<std::string>& args) {
+  const auto launch = mossgate::app::read_command_line(args);
+  if (!launch.ok()) {
+    std::cerr << "mossgate: " << launch.error() << "\nTry mossgate --help.\n";
+    return usage_failure;
+  }
+  switch (launch.value()) {
+  case mossgate::app::Launch::Help:
+    std::cout << mossgate::app::usage();
+    return 0;
+  case mossgate::app::Launch::Version:
+    std::cout << "mossgate " << mossgate::version << '\n';
+    return 0;
+  case mossgate::app::Launch::Window:
+    break;
+  }
+  return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  // WebKitWebDriver starts mossgate-automation with arguments of its own.
-  if (!mossgate::platform::gtk::automation_enabled()) {
-    const auto launch = mossgate::app::read_command_line({argv + 1, argv + argc});
-    if (!launch.ok()) {
-      std::cerr << "mossgate: " << launch.error() << "\nTry mossgate --help.\n";
-      return usage_failure;
-    }
-    if (launch.value() == mossgate::app::Launch::Help) {
-      std::cout << mossgate::app::usage();
-      return 0;
-    }
-    if (launch.value() == mossgate::app::Launch::Version) {
-      std::cout << "mossgate " << mossgate::version << '\n';
-      return 0;
-    }
-  }
   try {
+    // WebKitWebDriver starts mossgate-automation with arguments of its own.
+    if (!mossgate::platform::gtk::automation_enabled()) {
+      if (const auto answered = answer_command_line({argv + 1, argv + argc})) {
+        return *answered;
+      }
+    }
     return start();
   } catch (const std::exception& error) {
     std::cerr << "Could not start Mossgate: " << error.what() << '\n';

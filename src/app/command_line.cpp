@@ -3,13 +3,15 @@
 namespace mossgate::app {
 
 Result<Launch> read_command_line(const std::vector<std::string>& args) {
-  if (args.empty())
+  if (args.empty()) {
     return Launch::Window;
+  }
   const std::string& first = args.front();
   const bool help = first == "--help" || first == "-h";
   if (help || first == "--version") {
-    if (args.size() > 1)
+    if (args.size() > 1) {
       return Error{first + " comes alone"};
+    }
     return help ? Launch::Help : Launch::Version;
   }
   return Error{(first.starts_with('-') ? "unknown option " : "unexpected argument ") + first};
