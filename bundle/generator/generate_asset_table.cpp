@@ -114,6 +114,11 @@ int main(int argc, char** argv) {
   try {
     std::ostringstream source;
     generate(argv[1], source);
+    // Vite rewrites ui/dist on every build; leaving an unchanged table untouched lets the
+    // build system skip recompiling it and relinking both programs.
+    if (fs::exists(argv[2]) && read_file(argv[2]) == source.str()) {
+      return 0;
+    }
     std::ofstream out(argv[2], std::ios::binary);
     out << source.str();
     if (!out) {
