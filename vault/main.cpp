@@ -2,6 +2,7 @@
 // interrupted account deletion, then serves the API until SIGINT or SIGTERM.
 #include "backup/backup_command.h"
 #include "core/clock.h"
+#include "core/flag_reader.h"
 #include "crypto/key_file.h"
 #include "crypto/sealed_box.h"
 #include "history/verify_events_command.h"
@@ -26,8 +27,6 @@
 using namespace mossgate::vault;
 
 namespace {
-
-constexpr int exitUsage = 2;
 
 /**
  * The data folder's key, proved against the database's record of it; the
@@ -193,8 +192,7 @@ int main(int argc, char** argv) {
     return std::string(value != nullptr ? value : "");
   });
   if (!options) {
-    std::cerr << "mossgate-vault: " << options.error().message << "\nTry mossgate-vault --help.\n";
-    return exitUsage;
+    return refuseUsage(options.error().message);
   }
   if (options.value().help) {
     std::cout << usage() << backup::backupUsage() << verifyEventsUsage();

@@ -10,8 +10,6 @@
 namespace mossgate::vault::backup {
 namespace {
 
-constexpr int exitUsage = 2;
-
 constexpr std::array backupFlags = {"--data", "--to"};
 constexpr std::array restoreFlags = {"--from", "--data"};
 
@@ -67,8 +65,7 @@ Result<BackupCommand> parseBackupCommand(const std::vector<std::string>& args) {
 int runBackupCommand(const std::vector<std::string>& args) {
   auto command = parseBackupCommand(args);
   if (!command) {
-    std::cerr << "mossgate-vault: " << command.error().message << "\nTry mossgate-vault --help.\n";
-    return exitUsage;
+    return refuseUsage(command.error().message);
   }
   const BackupCommand& c = command.value();
   if (c.help) {

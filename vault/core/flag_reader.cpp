@@ -1,6 +1,7 @@
 #include "core/flag_reader.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace mossgate::vault {
 
@@ -29,6 +30,11 @@ readFlags(const std::vector<std::string>& args, std::span<const char* const> kno
       return fail(applied.error());
   }
   return FlagsRead::All;
+}
+
+int refuseUsage(const std::string& message) {
+  std::cerr << "mossgate-vault: " << message << "\nTry mossgate-vault --help.\n";
+  return exitUsage;
 }
 
 } // namespace mossgate::vault

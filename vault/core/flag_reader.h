@@ -22,4 +22,10 @@ Result<FlagsRead>
 readFlags(const std::vector<std::string>& args, std::span<const char* const> known,
           const std::function<Status(const std::string& flag, const std::string& value)>& apply);
 
+/** The exit status of a command line that was not understood. */
+constexpr int exitUsage = 2;
+
+/** Says on stderr what was wrong with the command line, and where help is; returns exitUsage. */
+int refuseUsage(const std::string& message);
+
 } // namespace mossgate::vault

@@ -11,7 +11,6 @@
 namespace mossgate::vault {
 namespace {
 
-constexpr int exitUsage = 2;
 constexpr std::array verifyFlags = {"--data", "--database"};
 
 /** Opens the store as the service would (bringing its schema up to date), never a new file. */
@@ -70,8 +69,7 @@ Result<VerifyEventsCommand> parseVerifyEventsCommand(const std::vector<std::stri
 int runVerifyEventsCommand(const std::vector<std::string>& args) {
   auto command = parseVerifyEventsCommand(args);
   if (!command) {
-    std::cerr << "mossgate-vault: " << command.error().message << "\nTry mossgate-vault --help.\n";
-    return exitUsage;
+    return refuseUsage(command.error().message);
   }
   if (command.value().help) {
     std::cout << verifyEventsUsage();
