@@ -209,10 +209,14 @@ describe('the window keeps to its own pages', () => {
     expect(await driver.getCurrentUrl()).toBe('mossgate://localhost/index.html#/register');
     // The URL parser lowercases schemes, so this is the app's own page, loaded afresh.
     await inPage(`location.href = 'MOSSGATE://localhost/?reloaded#/login'`);
+    // A script that meets the old page's unload is cut off (NoSuchFrameError): not there yet.
+    const reloaded = () =>
+      driver.executeScript('return window.stillHere === undefined').catch((error: Error) => {
+        if (error.name === 'NoSuchFrameError') return false;
+        throw error;
+      });
     await driver.wait(
-      async () =>
-        (await driver.executeScript('return window.stillHere === undefined')) === true &&
-        (await driver.getTitle()) === 'Sign in — Mossgate',
+      async () => (await reloaded()) === true && (await driver.getTitle()) === 'Sign in — Mossgate',
       10_000,
     );
     expect(await driver.getCurrentUrl()).toMatch(/^mossgate:\/\/localhost\/\?reloaded#/);
